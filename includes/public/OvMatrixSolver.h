@@ -1,0 +1,9 @@
+#ifndef OV_PUBLIC_OVMATRIXSOLVER_H
+#define OV_PUBLIC_OVMATRIXSOLVER_H
+
+// Umbrella header: hosts include this one and link libOvMatrixSolver.so.
+
+#include "OvTypes.h"
+#include "OvCheckFailure.h"
+
+#endif
