@@ -6,5 +6,6 @@
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
 #include "OvLinSolverEnums.h"
+#include "OvDeviceInfo.h"
 
 #endif
