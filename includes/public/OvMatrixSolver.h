@@ -7,5 +7,6 @@
 #include "OvCheckFailure.h"
 #include "OvLinSolverEnums.h"
 #include "OvDeviceInfo.h"
+#include "OvThreads.h"
 
 #endif
