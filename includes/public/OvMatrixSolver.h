@@ -5,6 +5,7 @@
 
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
+#include "OvDenseVector.h"
 #include "OvLinSolverEnums.h"
 
 #endif
