@@ -7,5 +7,6 @@
 #include "OvCheckFailure.h"
 #include "OvDenseVector.h"
 #include "OvLinSolverEnums.h"
+#include "OvDeviceInfo.h"
 
 #endif
