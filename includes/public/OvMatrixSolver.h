@@ -8,5 +8,6 @@
 #include "OvDenseVector.h"
 #include "OvLinSolverEnums.h"
 #include "OvDeviceInfo.h"
+#include "OvThreads.h"
 
 #endif
