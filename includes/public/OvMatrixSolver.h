@@ -5,5 +5,6 @@
 
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
+#include "OvCsrSpmv.h"
 
 #endif
