@@ -9,5 +9,6 @@
 #include "OvLinSolverEnums.h"
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
+#include "OvCsrSpmv.h"
 
 #endif
