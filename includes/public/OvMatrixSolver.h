@@ -10,5 +10,6 @@
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"
+#include "OvCOOVector.h"
 
 #endif
