@@ -5,7 +5,10 @@
 
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
+#include "OvDenseVector.h"
 #include "OvLinSolverEnums.h"
 #include "OvDeviceInfo.h"
+#include "OvThreads.h"
+#include "OvCsrSpmv.h"
 
 #endif
