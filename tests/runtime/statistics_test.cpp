@@ -2,7 +2,9 @@
 // probe, the exact summary file and console table, and the report directory rule.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -208,6 +210,20 @@ TEST(GetModuleDirTest, WholeComponentsAndFallbackToTheExecutableDirectory) {
     SCOPED_TRACE(testing::Message() << c.path << " / " << c.folder);
     EXPECT_EQ(ORVANE::Matrix::OvModuleDirOf(c.path, c.folder), c.dir);
   }
+}
+
+TEST(OvProcessTest, LinksOfAnyLengthAreReadWhole) {
+  ovtest::TempDir tmp;
+  for (size_t length : {1u, 255u, 256u, 257u, 1000u, 4000u}) {
+    SCOPED_TRACE(length);
+    std::string target = "/";
+    while (target.size() < length) target += std::string(std::min<size_t>(200, length - target.size()), 'd') + "/";
+    target.resize(length);
+    const std::string link = tmp.dir() + "link" + std::to_string(length);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_EQ(ORVANE::Matrix::OvReadSymlink(link), target);
+  }
+  EXPECT_EQ(ORVANE::Matrix::OvReadSymlink(tmp.dir() + "absent"), "");
 }
 
 TEST(GetModuleDirTest, UsesThisExecutable) {
