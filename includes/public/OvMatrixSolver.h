@@ -6,5 +6,7 @@
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
 #include "OvLinSolverEnums.h"
+#include "OvMVBaseCore.h"
+#include "OvSparseMatrixI.h"
 
 #endif
