@@ -7,6 +7,8 @@
 #include "OvCheckFailure.h"
 #include "OvDenseVector.h"
 #include "OvLinSolverEnums.h"
+#include "OvMVBaseCore.h"
+#include "OvSparseMatrixI.h"
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"

@@ -201,3 +201,21 @@ TEST_F(CsrSpmv, ForcingRejectsUnknownVariants) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record the host obtains from OvDeviceInfo selects a variant this processor can run.
+TEST_F(CsrSpmv, DetectedRecordRunsTheSmallExample) {
+  ORVANE::Matrix::OvDeviceInfo info;
+  info.detectHost();
+  Csr m;
+  m.cols = 3;
+  m.AddRow({0, 2}, {1.0, 2.0});
+  m.AddRow({}, {});
+  m.AddRow({1}, {3.0});
+  const CPUINFO f = info.getCPUInfo();
+  EXPECT_TRUE(OvCsrVariantSupported(OvCsrChooseVariant(f.hasSSE2, f.hasAVX, f.hasFMA3, f.osAVX)));
+  EXPECT_EQ(RunSpmv(m, {1.0, 2.0, 3.0}, 0, 4, f), (std::vector<double>{7.0, 0.0, 6.0}));
+}
+
+}  // namespace
