@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "densevector/densevector_support.h"
+#include "matrixlib/ovdensematrixcore.h"
 #include "matrixlib/ovvectorcore.h"
 
 using ORVANE::Matrix::OvVectorCore;
@@ -26,11 +27,6 @@ std::vector<T> Values(const OvVectorCore<T>& c) {
   EXPECT_EQ(c.m_size, static_cast<size_t>(c.m_VectorPtr->size()));
   return std::vector<T>(c.data(), c.data() + c.m_VectorPtr->size());
 }
-
-// A dense matrix core as the vector core sees it: its storage behind m_MatrixPtr.
-struct MatrixCoreStandIn {
-  Eigen::MatrixXd* m_MatrixPtr;
-};
 
 }  // namespace
 
@@ -354,9 +350,8 @@ TEST(VectorCore, SetSegmentForms) {
 }
 
 TEST(VectorCore, SegmentUpdateWithScale) {
-  Eigen::MatrixXd M(3, 2);
-  M << 1, 4, 2, 5, 3, 6;
-  MatrixCoreStandIn mat{&M};
+  ORVANE::Matrix::OvDenseMatrixCore<double> mat(3, 2);
+  *mat.m_MatrixPtr << 1, 4, 2, 5, 3, 6;
   OvVectorCore<double> v(4, 1.0);
   v.SegmentUpdateWithScale(1, 2, 10.0, 1, 1, mat);  // v[1..2] += 10 * M(1..2, 1)
   EXPECT_EQ(Values(v), (std::vector<double>{1, 51, 61, 1}));
@@ -366,10 +361,9 @@ TEST(VectorCore, SegmentUpdateWithScale) {
             "The segment exceeds the matrix column!");
   EXPECT_EQ(FailureOf([&] { v.SegmentUpdateWithScale(0, 2, 1.0, 0, 3, mat); }),
             "The segment exceeds the matrix column!");
-  // columnIndex == cols passes the core's test; Eigen's column access rejects it.
-  const std::string atCols = FailureOf([&] { v.SegmentUpdateWithScale(0, 2, 1.0, 0, 2, mat); });
-  EXPECT_NE(atCols, "<no failure>");
-  EXPECT_NE(atCols, "The segment exceeds the matrix column!");
+  // A column index equal to the column count names no column.
+  EXPECT_EQ(FailureOf([&] { v.SegmentUpdateWithScale(0, 2, 1.0, 0, 2, mat); }),
+            "The segment exceeds the matrix column!");
   EXPECT_EQ(Values(v), (std::vector<double>{1, 51, 61, 1}));
 }
 
