@@ -91,7 +91,8 @@ void MeasureTriad(int threads) {
 #pragma omp parallel for schedule(static) num_threads(threads)
   for (long i = 0; i < static_cast<long>(kTriadLength); ++i) a[i] = 0.0, b[i] = 1.0, c[i] = 2.0;
   double best = 1e30;
-  for (int r = 0; r < 20; ++r) best = std::min(best, TriadSeconds(threads, a.get(), b.get(), c.get()));
+  for (int r = 0; r < 20; ++r)
+    best = std::min(best, TriadSeconds(threads, a.get(), b.get(), c.get()));
   g_triad[threads] = 24.0 * kTriadLength / best / 1e9;
 }
 
@@ -105,10 +106,12 @@ void Measure(benchmark::State& state, int threads, double bytes, Product&& produ
     const auto t0 = std::chrono::steady_clock::now();
     product();
     benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   const double bestRate = bytes / best / 1e9;
-  state.counters["GB/s"] = benchmark::Counter(bytes * state.iterations() / 1e9, benchmark::Counter::kIsRate);
+  state.counters["GB/s"] =
+      benchmark::Counter(bytes * state.iterations() / 1e9, benchmark::Counter::kIsRate);
   state.counters["best_GB/s"] = bestRate;
   state.counters["triad_GB/s"] = g_triad[threads];
   state.counters["pct_triad"] = 100.0 * bestRate / g_triad[threads];
@@ -123,7 +126,8 @@ void BM_Triad(benchmark::State& state) {
 #pragma omp parallel for schedule(static) num_threads(threads)
   for (long i = 0; i < static_cast<long>(kTriadLength); ++i) a[i] = 0.0, b[i] = 1.0, c[i] = 2.0;
   g_isTriad = true;
-  Measure(state, threads, 24.0 * kTriadLength, [&] { TriadSeconds(threads, a.get(), b.get(), c.get()); });
+  Measure(state, threads, 24.0 * kTriadLength,
+          [&] { TriadSeconds(threads, a.get(), b.get(), c.get()); });
   g_isTriad = false;
 }
 
@@ -176,11 +180,15 @@ int main(int argc, char** argv) {
   const int all = omp_get_num_procs();
   const int threadCounts[2] = {1, all};
   for (int t : threadCounts) MeasureTriad(t);
-  std::printf("matrix: %d rows, %zu stored entries; triad: %.2f GB/s (1 thread), %.2f GB/s (%d threads)\n",
-              Matrix().n, Matrix().values.size(), g_triad[1], g_triad[all], all);
+  std::printf(
+      "matrix: %d rows, %zu stored entries; triad: %.2f GB/s (1 thread), %.2f GB/s (%d threads)\n",
+      Matrix().n, Matrix().values.size(), g_triad[1], g_triad[all], all);
 
   for (int t : threadCounts) {
-    benchmark::RegisterBenchmark("Triad", BM_Triad)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Triad", BM_Triad)
+        ->Arg(t)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     for (int v = 0; v < ORVANE::Matrix::ovintrin::OvCsrVariantCount; ++v) {
       if (!ORVANE::Matrix::OvCsrVariantSupported(static_cast<OvCsrVariant>(v))) continue;
       static const char* names[] = {"OvCsrSpmv/Scalar", "OvCsrSpmv/SSE2", "OvCsrSpmv/SSE2FMA",
@@ -190,8 +198,14 @@ int main(int argc, char** argv) {
           ->UseRealTime()
           ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("MKLCsrSpmv", BM_MKLCsrSpmv)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EigenSpmv", BM_EigenSpmv)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MKLCsrSpmv", BM_MKLCsrSpmv)
+        ->Arg(t)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("EigenSpmv", BM_EigenSpmv)
+        ->Arg(t)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -12,5 +12,6 @@
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"
+#include "OvCOOVector.h"
 
 #endif
