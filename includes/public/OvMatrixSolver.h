@@ -7,7 +7,11 @@
 #include "OvCheckFailure.h"
 #include "OvDenseVector.h"
 #include "OvLinSolverEnums.h"
+#include "OvMVBaseCore.h"
+#include "OvSparseMatrixI.h"
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
+#include "OvCsrSpmv.h"
+#include "OvCOOVector.h"
 
 #endif

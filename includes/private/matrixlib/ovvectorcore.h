@@ -375,7 +375,7 @@ class OvVectorCore {
 
   // v[vecStartIndex + k] += scale * M(matStart + k, columnIndex) for k < commonLength, M the
   // storage (m_MatrixPtr) of a dense matrix core; returns a copy of this core. The column must
-  // exist: Eigen's column access rejects columnIndex == cols().
+  // exist, so columnIndex == cols() is rejected as well.
   template <class DenseMatrixCore>
   OvVectorCore SegmentUpdateWithScale(const size_t& vecStartIndex, const size_t& commonLength,
                                       const double& scale, const size_t& matStart,
@@ -384,7 +384,7 @@ class OvVectorCore {
     OV_CHECK(FitsIn(vecStartIndex, commonLength, m_size), "The segment exceeds this vector!");
     OV_CHECK(FitsIn(matStart, commonLength, static_cast<size_t>(M.rows())),
              "The segment exceeds the matrix column!");
-    OV_CHECK(columnIndex <= static_cast<size_t>(M.cols()), "The segment exceeds the matrix column!");
+    OV_CHECK(columnIndex < static_cast<size_t>(M.cols()), "The segment exceeds the matrix column!");
     const auto column = M.col(ToIndex(columnIndex));
     m_VectorPtr->segment(ToIndex(vecStartIndex), ToIndex(commonLength)) +=
         static_cast<T>(scale) * column.segment(ToIndex(matStart), ToIndex(commonLength));

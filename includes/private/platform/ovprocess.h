@@ -22,6 +22,9 @@ OV_API OvProcessMemory OvQueryProcessMemory();
 // Parses the text of a /proc/<pid>/status file (kB values, as the kernel writes them).
 OV_API OvProcessMemory OvParseProcessStatus(const std::string& statusText);
 
+// The target of the symbolic link `link`, of any length; empty when it cannot be read.
+OV_API std::string OvReadSymlink(const std::string& link);
+
 // The full path of the executable that started the process (readlink of /proc/self/exe, of any
 // length); empty when it cannot be read.
 OV_API std::string OvExecutablePath();

@@ -42,16 +42,18 @@ OvProcessMemory OvQueryProcessMemory() {
   return OvParseProcessStatus(text.str());
 }
 
-std::string OvExecutablePath() {
-  // readlink does not report the link's length: grow the buffer until the path fits.
+std::string OvReadSymlink(const std::string& link) {
+  // readlink truncates silently: a result that fills the buffer may be cut, so grow and retry.
   std::vector<char> buffer(256);
   for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
     if (n < 0) return std::string();
     if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::string OvExecutablePath() { return OvReadSymlink("/proc/self/exe"); }
 
 }  // namespace Matrix
 }  // namespace ORVANE

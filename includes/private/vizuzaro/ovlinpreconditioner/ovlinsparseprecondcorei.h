@@ -56,6 +56,10 @@ class OvLinSparsePrecondCoreI {
   virtual void SetSpmvOp(::OvMVBaseCore<T, I>* op) = 0;
   // Stores a thread count (no preconditioner uses it).
   virtual void SetNumThreads(int n) = 0;
+  // True once the core holds its factors (it is factorised at most once). The solver cores'
+  // operator forms refuse an uncomputed preconditioner with 27, and their matrix driver judges
+  // the error flag only of a computation it has just run.
+  virtual bool IsFactorized() const = 0;
 };
 
 }  // namespace Matrix
