@@ -24,7 +24,7 @@ namespace {
 using namespace ORVANE::Matrix;
 using namespace ovtest;
 using PrecondCore = OvLinSparsePrecondCore<double, int>;
-const OvSpmvMatType kFull = static_cast<OvSpmvMatType>(1);
+const OvSpmvMatType kFull = OvSpmvMatType::FullMatrix;
 
 // The solver cores hold and delete preconditioners through the interface alone.
 static_assert(std::is_abstract<OvLinSparsePrecondCoreI<double, int>>::value, "pure interface");

@@ -61,9 +61,6 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   using IndexCore = OvVectorCore<int>;
   using View = OvCsrView<T, I>;
 
-  // The value of OvSpmvMatType::FullMatrix, the storage kind the array splits accept.
-  static constexpr int kFullMatrix = 1;
-
   OvLinSparsePrecondCore() {}
   ~OvLinSparsePrecondCore() override {}
   OvLinSparsePrecondCore(const OvLinSparsePrecondCore&) = delete;
@@ -388,7 +385,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   bool m_equNormalized = false;
   int m_numThreads = 1;
   int m_errFlag = OvStatus::Success;
-  OvSpmvMatType m_matType = static_cast<OvSpmvMatType>(kFullMatrix);
+  OvSpmvMatType m_matType = OvSpmvMatType::FullMatrix;
   int m_preCondOption = 0;
   int m_rows = 0;
   int m_cols = 0;
@@ -460,7 +457,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
                      double w, const char* countMessage) {
     OV_CHECK(m_rowPtr && m_colPtr && m_valPtr, "Invalid nullptr of input matrix!");
     OV_CHECK(m_rows > 0 && m_cols > 0 && m_nnz > 0, "Invalid params of input matrix!");
-    OV_CHECK(m_matType == static_cast<OvSpmvMatType>(kFullMatrix), "Failed to support half matrix!");
+    OV_CHECK(m_matType == OvSpmvMatType::FullMatrix, "Failed to support half matrix!");
     CheckArrays();
     const int half = (m_rows + m_nnz) / 2;
     int count = 0;
