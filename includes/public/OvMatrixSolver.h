@@ -8,8 +8,11 @@
 #include "OvDenseVector.h"
 #include "OvDenseMatrix.h"
 #include "OvLinSolverEnums.h"
+#include "OvMVBaseCore.h"
+#include "OvSparseMatrixI.h"
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"
+#include "OvCOOVector.h"
 
 #endif
