@@ -1,7 +1,8 @@
 // CSR matrix-vector kernels on a 3-D 7-point Laplacian (100^3 unknowns, about 6.9 million stored
 // entries): every OvCsrSpmv variant the processor has, MKLCsrSpmv and Eigen's own row-major
-// sparse times dense product, at one thread, half the threads and all threads. Each product reports its memory
-// traffic in GB/s and as a share of a STREAM-style triad measured in the same run.
+// sparse times dense product, at one thread, half the threads and all threads. Each product
+// reports its memory traffic in GB/s and as a share of a STREAM-style triad timed in the same
+// iterations.
 //
 // Traffic per product: values and column indices (12 bytes per entry), row starts, one read of
 // x and one write of y; the triad moves 24 bytes per element. Neither counts write-allocate.
