@@ -6,6 +6,7 @@
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
 #include "OvDenseVector.h"
+#include "OvDenseMatrix.h"
 #include "OvLinSolverEnums.h"
 #include "OvMVBaseCore.h"
 #include "OvSparseMatrixI.h"
@@ -13,5 +14,6 @@
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"
+#include "OvCOOVector.h"
 
 #endif

@@ -41,7 +41,8 @@ std::vector<double> RunSym(const Csr& m, const std::vector<double>& x, int base)
 void ExpectNearDense(const Csr& m, const std::vector<double>& x, const std::vector<double>& y) {
   const std::vector<double> ref = ovtest::DenseTimes(SymDense(m), m.rows, m.rows, x);
   ASSERT_EQ(y.size(), ref.size());
-  for (size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], ref[i], 1e-12 * (1.0 + std::fabs(ref[i]))) << i;
+  for (size_t i = 0; i < y.size(); ++i)
+    EXPECT_NEAR(y[i], ref[i], 1e-12 * (1.0 + std::fabs(ref[i]))) << i;
 }
 
 class CsrSymSpmvVariant : public ovtest::KernelTest, public ::testing::WithParamInterface<int> {
@@ -90,14 +91,61 @@ TEST_P(CsrSymSpmvVariant, AgreesWithDense) {
 TEST_P(CsrSymSpmvVariant, EmptyRowsAndRowsWithoutLeadingDiagonal) {
   Csr m;
   m.cols = 5;
-  m.AddRow({}, {});                          // empty first row
-  m.AddRow({2, 1, 3}, {2.0, 3.0, 4.0});      // diagonal stored second
-  m.AddRow({3, 4}, {5.0, 6.0});              // no diagonal at all
+  m.AddRow({}, {});                                               // empty first row
+  m.AddRow({2, 1, 3}, {2.0, 3.0, 4.0});                           // diagonal stored second
+  m.AddRow({3, 4}, {5.0, 6.0});                                   // no diagonal at all
   m.AddRow({3, 4, 1, 2, 0, 0}, {7.0, 1.0, 0.5, 0.25, 2.0, 1.5});  // diagonal first; long row
-  m.AddRow({}, {});                          // empty last row: its start is the array's end
+  m.AddRow({}, {});  // empty last row: its start is the array's end
   const std::vector<double> x{1.0, 2.0, 3.0, 4.0, 5.0};
   ExpectNearDense(m, x, RunSym(m, x, 0));
   ExpectNearDense(m, x, RunSym(m.OneBased(), x, 1));
+}
+
+// Row 0 holds its diagonal and 13 (or 19) off-diagonal entries over many binades; the two
+// variants sum it in different orders, and each must match its own to the last bit.
+TEST_P(CsrSymSpmvVariant, SummationOrderIsPinned) {
+  for (int off : {13, 19}) {
+    std::mt19937_64 g(99 + off);
+    const int n = off + 1;
+    Csr m;
+    m.cols = n;
+    std::vector<int> c{0};
+    std::vector<double> v{ovtest::WideValue(g)};
+    for (int j = 1; j < n; ++j) {
+      c.push_back(j);
+      v.push_back(ovtest::WideValue(g));
+    }
+    m.AddRow(c, v);
+    for (int j = 1; j < n; ++j) m.AddRow({j}, {ovtest::WideValue(g)});
+    std::vector<double> x(n);
+    for (double& e : x) e = ovtest::WideValue(g);
+
+    auto p = [&](int k) { return v[k] * x[c[k]]; };
+    double scalar = 0.0;
+    for (int k = 0; k < n; ++k) scalar += p(k);
+    // SSE2: diagonal, then lanes over blocks of 8, 4, 2, then the leftover entry.
+    double lane[4][2] = {};
+    int k = 1;
+    const int e = n;
+    for (; k + 8 <= e; k += 8)
+      for (int q = 0; q < 4; ++q)
+        for (int l = 0; l < 2; ++l) lane[q][l] += p(k + 2 * q + l);
+    for (int l = 0; l < 2; ++l) lane[0][l] += lane[2][l], lane[1][l] += lane[3][l];
+    for (; k + 4 <= e; k += 4)
+      for (int q = 0; q < 2; ++q)
+        for (int l = 0; l < 2; ++l) lane[q][l] += p(k + 2 * q + l);
+    for (int l = 0; l < 2; ++l) lane[0][l] += lane[1][l];
+    if (k + 2 <= e) {
+      for (int l = 0; l < 2; ++l) lane[0][l] += p(k + l);
+      k += 2;
+    }
+    double sse2 = 0.0 + p(0);
+    sse2 += lane[0][1] + lane[0][0];
+    if (k < e) sse2 += p(k);
+
+    ASSERT_NE(scalar, sse2) << "fixture too weak";
+    EXPECT_EQ(RunSym(m, x, 0)[0], GetParam() ? sse2 : scalar) << off;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVariants, CsrSymSpmvVariant, ::testing::Values(0, 1),

@@ -584,7 +584,13 @@ OvDenseMatrixCore<T> OvOuterProduct(const OvVectorCore<T>& a, const OvVectorCore
   OV_CHECK(a.m_size > 0 && b.m_size > 0 && a.m_VectorPtr && b.m_VectorPtr,
            "the size doesn't match in the CrossProduct");
   OvDenseMatrixCore<T> m(a.m_size, b.m_size);
-  m.Mat().noalias() = *a.m_VectorPtr * b.m_VectorPtr->transpose();
+  // A plain loop: Eigen's packet broadcast of a std::complex<float> factor reads it as an
+  // 8-byte-aligned double, which the factor need not be.
+  const T* x = a.m_VectorPtr->data();
+  const T* y = b.m_VectorPtr->data();
+  T* out = m.m_MatrixPtr->data();
+  for (size_t j = 0; j < b.m_size; ++j)
+    for (size_t i = 0; i < a.m_size; ++i) out[i + j * a.m_size] = x[i] * y[j];
   return m;
 }
 
