@@ -513,6 +513,20 @@ class OvDenseMatrixCore {
         scale * VecOf(vec).segment(IndexArg(vecStartIndex), IndexArg(commonLength));
   }
 
+  // ---------------------------------------------------------------- conversion
+
+  // Every entry that is not exactly zero, as a compressed row-major Eigen sparse matrix. Eigen's
+  // sparseView with reference 0 keeps x unless |x| <= 0 * epsilon, however small x is; the
+  // epsilon is the instance's precision.
+  template <class StorageIndex>
+  Eigen::SparseMatrix<T, Eigen::RowMajor, StorageIndex> SparseView() const {
+    const Eigen::SparseMatrix<T, Eigen::ColMajor, StorageIndex> byColumn =
+        Mat().sparseView(static_cast<T>(0), DefaultPrecision());
+    Eigen::SparseMatrix<T, Eigen::RowMajor, StorageIndex> byRow(byColumn);
+    byRow.makeCompressed();
+    return byRow;
+  }
+
   // ---------------------------------------------------------------- printing
 
   // Eigen's default stream format, then a line end (an empty matrix prints only the line end).
