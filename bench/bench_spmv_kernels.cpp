@@ -1,7 +1,8 @@
 // CSR matrix-vector kernels on a 3-D 7-point Laplacian (100^3 unknowns, about 6.9 million stored
 // entries): every OvCsrSpmv variant the processor has, MKLCsrSpmv and Eigen's own row-major
-// sparse times dense product, at one thread and at all threads. Each product reports its memory
-// traffic in GB/s and as a share of a STREAM-style triad measured in the same run.
+// sparse times dense product, at one thread, half the threads and all threads. Each product
+// reports its memory traffic in GB/s and as a share of a STREAM-style triad timed in the same
+// iterations.
 //
 // Traffic per product: values and column indices (12 bytes per entry), row starts, one read of
 // x and one write of y; the triad moves 24 bytes per element. Neither counts write-allocate.
@@ -60,6 +61,8 @@ Laplacian BuildLaplacian(int g) {
   return a;
 }
 
+const char* const kVariantNames[] = {"Scalar", "SSE2", "SSE2FMA", "AVX", "AVXFMA"};
+
 const Laplacian& Matrix() {
   static const Laplacian a = BuildLaplacian(100);
   return a;
@@ -80,51 +83,52 @@ double TriadSeconds(int threads, double* a, const double* b, const double* c) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Best of several triads, in GB/s, per thread count, and the best product rate seen.
-std::map<int, double> g_triad;
-std::map<int, double> g_best;
-bool g_isTriad = false;
+// Triad arrays, allocated and first touched once.
+struct TriadArrays {
+  std::unique_ptr<double[]> a{new double[kTriadLength]}, b{new double[kTriadLength]},
+      c{new double[kTriadLength]};
+  TriadArrays() {
+#pragma omp parallel for schedule(static)
+    for (long i = 0; i < static_cast<long>(kTriadLength); ++i) a[i] = 0.0, b[i] = 1.0, c[i] = 2.0;
+  }
+  double Seconds(int threads) { return TriadSeconds(threads, a.get(), b.get(), c.get()); }
+};
 
-void MeasureTriad(int threads) {
-  std::unique_ptr<double[]> a(new double[kTriadLength]), b(new double[kTriadLength]),
-      c(new double[kTriadLength]);
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (long i = 0; i < static_cast<long>(kTriadLength); ++i) a[i] = 0.0, b[i] = 1.0, c[i] = 2.0;
-  double best = 1e30;
-  for (int r = 0; r < 20; ++r) best = std::min(best, TriadSeconds(threads, a.get(), b.get(), c.get()));
-  g_triad[threads] = 24.0 * kTriadLength / best / 1e9;
+TriadArrays& Triad() {
+  static TriadArrays t;
+  return t;
 }
 
-// Runs one product per iteration and reports the mean rate, the rate of the fastest iteration
-// (the triad is also reported by its fastest run, so the share compares like with like on a
-// shared machine) and that best rate as a share of the triad.
+// Per thread count: the fastest rate of each product and of the triad over all runs (Google
+// Benchmark runs each function several times while it sizes the iteration count).
+std::map<int, std::map<std::string, double>> g_bestRate;
+std::map<int, double> g_bestTriad;
+
+// Each iteration runs one triad and then one product, so both see the same load on a shared
+// machine; the product alone is timed. Reports the mean rate, the rate of the fastest product,
+// the fastest triad of the same run, and the share of the one in the other.
 template <class Product>
-void Measure(benchmark::State& state, int threads, double bytes, Product&& product) {
-  double best = 1e30;
+void Measure(benchmark::State& state, const std::string& name, int threads, double bytes,
+             Product&& product) {
+  double best = 1e30, bestTriad = 1e30;
   for (auto _ : state) {
+    bestTriad = std::min(bestTriad, Triad().Seconds(threads));
     const auto t0 = std::chrono::steady_clock::now();
     product();
     benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(t);
+    best = std::min(best, t);
   }
-  const double bestRate = bytes / best / 1e9;
-  state.counters["GB/s"] = benchmark::Counter(bytes * state.iterations() / 1e9, benchmark::Counter::kIsRate);
-  state.counters["best_GB/s"] = bestRate;
-  state.counters["triad_GB/s"] = g_triad[threads];
-  state.counters["pct_triad"] = 100.0 * bestRate / g_triad[threads];
-  state.counters["threads"] = threads;
-  if (!g_isTriad) g_best[threads] = std::max(g_best[threads], bestRate);
-}
-
-void BM_Triad(benchmark::State& state) {
-  const int threads = static_cast<int>(state.range(0));
-  std::unique_ptr<double[]> a(new double[kTriadLength]), b(new double[kTriadLength]),
-      c(new double[kTriadLength]);
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (long i = 0; i < static_cast<long>(kTriadLength); ++i) a[i] = 0.0, b[i] = 1.0, c[i] = 2.0;
-  g_isTriad = true;
-  Measure(state, threads, 24.0 * kTriadLength, [&] { TriadSeconds(threads, a.get(), b.get(), c.get()); });
-  g_isTriad = false;
+  const double rate = bytes / best / 1e9;
+  const double triad = 24.0 * kTriadLength / bestTriad / 1e9;
+  state.counters["GB/s"] =
+      benchmark::Counter(bytes * state.iterations() / 1e9, benchmark::Counter::kIsRate);
+  state.counters["best_GB/s"] = rate;
+  state.counters["triad_GB/s"] = triad;
+  state.counters["pct_triad"] = 100.0 * rate / triad;
+  g_bestRate[threads][name] = std::max(g_bestRate[threads][name], rate);
+  g_bestTriad[threads] = std::max(g_bestTriad[threads], triad);
 }
 
 void BM_OvCsrSpmv(benchmark::State& state) {
@@ -136,11 +140,12 @@ void BM_OvCsrSpmv(benchmark::State& state) {
   info.detectHost();
   const ORVANE::Matrix::CPUINFO features = info.getCPUInfo();
   ORVANE::Matrix::OvCsrForceVariant(static_cast<int>(variant));
-  Measure(state, threads, SpmvBytes(), [&] {
-    OvCsrSpmv(a.values.data(), a.rowStart.data(), a.colIndex.data(), a.n, a.n, 0, x.data(), 0,
-              y.data(), features, threads);
-    benchmark::DoNotOptimize(y.data());
-  });
+  Measure(state, std::string("OvCsrSpmv<") + kVariantNames[state.range(0)] + ">", threads,
+          SpmvBytes(), [&] {
+            OvCsrSpmv(a.values.data(), a.rowStart.data(), a.colIndex.data(), a.n, a.n, 0, x.data(),
+                      0, y.data(), features, threads);
+            benchmark::DoNotOptimize(y.data());
+          });
   ORVANE::Matrix::OvCsrForceVariant(-1);
 }
 
@@ -149,7 +154,7 @@ void BM_MKLCsrSpmv(benchmark::State& state) {
   const Laplacian& a = Matrix();
   std::vector<double> x(a.n, 1.0), y(a.n);
   omp_set_num_threads(threads);
-  Measure(state, threads, SpmvBytes(), [&] {
+  Measure(state, "MKLCsrSpmv", threads, SpmvBytes(), [&] {
     ORVANE::Matrix::MKLCsrSpmv(a.values.data(), a.rowStart.data(), a.colIndex.data(), a.n, a.n,
                                x.data(), y.data());
     benchmark::DoNotOptimize(y.data());
@@ -164,7 +169,7 @@ void BM_EigenSpmv(benchmark::State& state) {
       a.values.data());
   Eigen::VectorXd x = Eigen::VectorXd::Ones(a.n), y(a.n);
   Eigen::setNbThreads(threads);
-  Measure(state, threads, SpmvBytes(), [&] {
+  Measure(state, "EigenSpmv", threads, SpmvBytes(), [&] {
     y.noalias() = m * x;
     benchmark::DoNotOptimize(y.data());
   });
@@ -174,30 +179,34 @@ void BM_EigenSpmv(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   const int all = omp_get_num_procs();
-  const int threadCounts[2] = {1, all};
-  for (int t : threadCounts) MeasureTriad(t);
-  std::printf("matrix: %d rows, %zu stored entries; triad: %.2f GB/s (1 thread), %.2f GB/s (%d threads)\n",
-              Matrix().n, Matrix().values.size(), g_triad[1], g_triad[all], all);
-
-  for (int t : threadCounts) {
-    benchmark::RegisterBenchmark("Triad", BM_Triad)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
+  std::printf("matrix: 3-D 7-point Laplacian, %d rows, %zu stored entries; %d threads at most\n",
+              Matrix().n, Matrix().values.size(), all);
+  for (int t : {1, std::max(1, all / 2), all}) {
+    const std::string threads = "/threads:" + std::to_string(t);
     for (int v = 0; v < ORVANE::Matrix::ovintrin::OvCsrVariantCount; ++v) {
       if (!ORVANE::Matrix::OvCsrVariantSupported(static_cast<OvCsrVariant>(v))) continue;
-      static const char* names[] = {"OvCsrSpmv/Scalar", "OvCsrSpmv/SSE2", "OvCsrSpmv/SSE2FMA",
-                                    "OvCsrSpmv/AVX", "OvCsrSpmv/AVXFMA"};
-      benchmark::RegisterBenchmark(names[v], BM_OvCsrSpmv)
+      benchmark::RegisterBenchmark(
+          ("OvCsrSpmv<" + std::string(kVariantNames[v]) + ">" + threads).c_str(), BM_OvCsrSpmv)
           ->Args({v, t})
-          ->UseRealTime()
+          ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("MKLCsrSpmv", BM_MKLCsrSpmv)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EigenSpmv", BM_EigenSpmv)->Arg(t)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("MKLCsrSpmv" + threads).c_str(), BM_MKLCsrSpmv)
+        ->Arg(t)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("EigenSpmv" + threads).c_str(), BM_EigenSpmv)
+        ->Arg(t)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& [threads, best] : g_best)
-    std::printf("best product at %d thread(s): %.2f GB/s = %.1f%% of the triad's %.2f GB/s\n",
-                threads, best, 100.0 * best / g_triad[threads], g_triad[threads]);
+  for (const auto& [t, rates] : g_bestRate) {
+    for (const auto& [name, rate] : rates)
+      std::printf("%2d thread(s): %-20s %6.2f GB/s = %5.1f%% of the triad's %.2f GB/s\n", t,
+                  name.c_str(), rate, 100.0 * rate / g_bestTriad[t], g_bestTriad[t]);
+  }
   return 0;
 }

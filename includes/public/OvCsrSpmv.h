@@ -36,8 +36,8 @@ OV_API void MKLCsrSpmv(const float* a, const int* ia, const int* ja, int m, int 
                        float* y);
 
 // y = A x for the symmetric m x m matrix A whose upper triangle is stored in one-based CSR arrays.
-OV_API void MKLCsrSymUpperSpmv(const double* a, const int* ia, const int* ja, int m, const double* x,
-                               double* y);
+OV_API void MKLCsrSymUpperSpmv(const double* a, const int* ia, const int* ja, int m,
+                               const double* x, double* y);
 OV_API void MKLCsrSymUpperSpmv(const float* a, const int* ia, const int* ja, int m, const float* x,
                                float* y);
 

@@ -33,7 +33,7 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 std::vector<double> RunSpmv(const Csr& m, const std::vector<double>& x, int base, int threads,
-                        const CPUINFO& features = CPUINFO{}) {
+                            const CPUINFO& features = CPUINFO{}) {
   std::vector<double> y(m.rows, -777.0);
   OvCsrSpmv(m.values.data(), m.rowStart.data(), m.colIndex.data(), m.rows, 0, 0, x.data(), base,
             y.data(), features, threads);
@@ -93,8 +93,9 @@ TEST_P(CsrSpmvVariant, RowsOfLengthsZeroTo33AgreeWithDense) {
   }
 }
 
-// Rows of 23, 31, 33, 17, 40 and 47 entries with values over many binades: every variant's order gives
-// a different result here, so the fixture tells the orders apart; the kernel must match its own.
+// Rows of 23, 31, 33, 17, 40 and 47 entries with values over many binades: every variant's order
+// gives a different result here, so the fixture tells the orders apart; the kernel must match its
+// own.
 TEST_P(CsrSpmvVariant, SummationOrderIsPinned) {
   std::mt19937_64 g(2024);
   Csr m;
@@ -124,11 +125,13 @@ TEST_P(CsrSpmvVariant, ResultDoesNotDependOnThreadCount) {
   for (int i = 0; i < 301; ++i) ovtest::AddRandomRow(m, static_cast<int>(g() % 40), g);
   const std::vector<double> x = RandomX(m.cols, g);
   const std::vector<double> one = RunSpmv(m, x, 0, 1);
-  for (int threads : {2, 3, 7, 16}) EXPECT_TRUE(SameBits(RunSpmv(m, x, 0, threads), one)) << threads;
+  for (int threads : {2, 3, 7, 16})
+    EXPECT_TRUE(SameBits(RunSpmv(m, x, 0, threads), one)) << threads;
   EXPECT_TRUE(SameBits(one, ovtest::EmulateSpmv(GetParam(), m, x)));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVariants, CsrSpmvVariant, ::testing::ValuesIn(kAllVariants), VariantName);
+INSTANTIATE_TEST_SUITE_P(AllVariants, CsrSpmvVariant, ::testing::ValuesIn(kAllVariants),
+                         VariantName);
 
 using CsrSpmv = ovtest::KernelTest;
 
@@ -154,12 +157,16 @@ TEST(CsrSpmvChoice, VariantFollowsTheFeatureFlags) {
     bool sse2, avx, fma, osAvx;
     OvCsrVariant expected;
   } cases[] = {
-      {true, true, true, true, OvCsrVariant::AVXFMA},   {true, true, false, true, OvCsrVariant::AVX},
-      {false, true, true, true, OvCsrVariant::Scalar},  {false, false, false, false, OvCsrVariant::Scalar},
-      {true, false, true, true, OvCsrVariant::SSE2FMA}, {true, false, false, true, OvCsrVariant::SSE2},
+      {true, true, true, true, OvCsrVariant::AVXFMA},
+      {true, true, false, true, OvCsrVariant::AVX},
+      {false, true, true, true, OvCsrVariant::Scalar},
+      {false, false, false, false, OvCsrVariant::Scalar},
+      {true, false, true, true, OvCsrVariant::SSE2FMA},
+      {true, false, false, true, OvCsrVariant::SSE2},
       {true, false, false, false, OvCsrVariant::SSE2},
       // AVX state not enabled by the operating system: no VEX instruction may run.
-      {true, true, true, false, OvCsrVariant::SSE2},    {true, true, false, false, OvCsrVariant::SSE2},
+      {true, true, true, false, OvCsrVariant::SSE2},
+      {true, true, false, false, OvCsrVariant::SSE2},
       {true, false, true, false, OvCsrVariant::SSE2},
   };
   for (const Case& c : cases) {
@@ -182,12 +189,14 @@ TEST_F(CsrSpmv, RecordChoosesTheVariant) {
 
   CPUINFO noOsAvx{};
   noOsAvx.hasSSE2 = noOsAvx.hasAVX = noOsAvx.hasFMA3 = true;
-  EXPECT_TRUE(SameBits(RunSpmv(m, x, 0, 2, noOsAvx), ovtest::EmulateSpmv(OvCsrVariant::SSE2, m, x)));
+  EXPECT_TRUE(
+      SameBits(RunSpmv(m, x, 0, 2, noOsAvx), ovtest::EmulateSpmv(OvCsrVariant::SSE2, m, x)));
 
   if (OvCsrVariantSupported(OvCsrVariant::AVXFMA)) {
     CPUINFO full = noOsAvx;
     full.osAVX = true;
-    EXPECT_TRUE(SameBits(RunSpmv(m, x, 0, 2, full), ovtest::EmulateSpmv(OvCsrVariant::AVXFMA, m, x)));
+    EXPECT_TRUE(
+        SameBits(RunSpmv(m, x, 0, 2, full), ovtest::EmulateSpmv(OvCsrVariant::AVXFMA, m, x)));
   }
 }
 

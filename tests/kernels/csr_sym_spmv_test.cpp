@@ -41,7 +41,8 @@ std::vector<double> RunSym(const Csr& m, const std::vector<double>& x, int base)
 void ExpectNearDense(const Csr& m, const std::vector<double>& x, const std::vector<double>& y) {
   const std::vector<double> ref = ovtest::DenseTimes(SymDense(m), m.rows, m.rows, x);
   ASSERT_EQ(y.size(), ref.size());
-  for (size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], ref[i], 1e-12 * (1.0 + std::fabs(ref[i]))) << i;
+  for (size_t i = 0; i < y.size(); ++i)
+    EXPECT_NEAR(y[i], ref[i], 1e-12 * (1.0 + std::fabs(ref[i]))) << i;
 }
 
 class CsrSymSpmvVariant : public ovtest::KernelTest, public ::testing::WithParamInterface<int> {
@@ -90,11 +91,11 @@ TEST_P(CsrSymSpmvVariant, AgreesWithDense) {
 TEST_P(CsrSymSpmvVariant, EmptyRowsAndRowsWithoutLeadingDiagonal) {
   Csr m;
   m.cols = 5;
-  m.AddRow({}, {});                          // empty first row
-  m.AddRow({2, 1, 3}, {2.0, 3.0, 4.0});      // diagonal stored second
-  m.AddRow({3, 4}, {5.0, 6.0});              // no diagonal at all
+  m.AddRow({}, {});                                               // empty first row
+  m.AddRow({2, 1, 3}, {2.0, 3.0, 4.0});                           // diagonal stored second
+  m.AddRow({3, 4}, {5.0, 6.0});                                   // no diagonal at all
   m.AddRow({3, 4, 1, 2, 0, 0}, {7.0, 1.0, 0.5, 0.25, 2.0, 1.5});  // diagonal first; long row
-  m.AddRow({}, {});                          // empty last row: its start is the array's end
+  m.AddRow({}, {});  // empty last row: its start is the array's end
   const std::vector<double> x{1.0, 2.0, 3.0, 4.0, 5.0};
   ExpectNearDense(m, x, RunSym(m, x, 0));
   ExpectNearDense(m, x, RunSym(m.OneBased(), x, 1));

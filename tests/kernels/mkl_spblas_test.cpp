@@ -31,8 +31,8 @@ struct General {
   std::vector<int> pntrb{0, 4, 6, 6, 10, 12};
   std::vector<int> pntre{3, 5, 6, 9, 12, 16};
   std::vector<int> indx{0, 2, 4, -1, 1, -1, 0, 1, 3, -1, 0, 4, 0, 1, 2, 3};
-  std::vector<double> val{1.5, -2.0, 3.25, 99.0, 4.0, 99.0, -1.0, 0.5, 2.0, 99.0, 7.0, -3.0,
-                          1.0, 2.0, 3.0, 4.0};
+  std::vector<double> val{1.5, -2.0, 3.25, 99.0, 4.0, 99.0, -1.0, 0.5,
+                          2.0, 99.0, 7.0,  -3.0, 1.0, 2.0,  3.0,  4.0};
   std::vector<double> x{1.0, -2.0, 0.5, 3.0, -1.5};
   std::vector<double> Reference() const {
     std::vector<double> y(m, 0.0);
@@ -71,7 +71,8 @@ TEST(MklSpblas, CsrmvAgreesWithDense) {
 TEST(MklSpblas, CsrmvRejectsOtherArgumentCombinations) {
   const General g;
   std::vector<double> y(g.m, 123.0);
-  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "T"); }), "csrmv: only transa 'N' is supported");
+  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "T"); }),
+            "csrmv: only transa 'N' is supported");
   EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "N", 2.0); }),
             "csrmv: only alpha = 1 and beta = 0 are supported");
   EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "N", 1.0, 1.0); }),
@@ -128,12 +129,14 @@ TEST(MklSpblas, CsrsymvRejectsOtherArgumentCombinations) {
   const Symmetric s;
   std::vector<double> y(s.n, 123.0);
   EXPECT_EQ(FailureOf([&] {
-              ovmkl::mkl_dcsrsymv("L", &s.n, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(), y.data());
+              ovmkl::mkl_dcsrsymv("L", &s.n, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(),
+                                  y.data());
             }),
             "csrsymv: only uplo 'U' is supported");
   const int neg = -2;
   EXPECT_EQ(FailureOf([&] {
-              ovmkl::mkl_dcsrsymv("U", &neg, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(), y.data());
+              ovmkl::mkl_dcsrsymv("U", &neg, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(),
+                                  y.data());
             }),
             "csrsymv: invalid size");
   for (double e : y) EXPECT_EQ(e, 123.0);

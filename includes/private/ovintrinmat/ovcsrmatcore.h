@@ -48,7 +48,8 @@ inline OvCsrSymVariant OvCsrSymChooseVariant(bool hasSSE2) {
 // Row products: y_i = sum over k < len of v[k] * x[c[k] - b], in the variant's order.
 
 // Blocks of 4, then 2, then 1, all into one sum.
-OV_SIMD_INLINE double OvCsrRowScalar(const double* v, const int* c, int len, const double* x, int b) {
+OV_SIMD_INLINE double OvCsrRowScalar(const double* v, const int* c, int len, const double* x,
+                                     int b) {
   double s = 0.0;
   int k = 0;
   for (; k + 4 <= len; k += 4) {
@@ -64,18 +65,21 @@ OV_SIMD_INLINE double OvCsrRowScalar(const double* v, const int* c, int len, con
 }
 
 // x gathered element by element: lane 0 takes c[0], lane 1 c[1].
-__attribute__((target("sse2"))) OV_SIMD_INLINE __m128d OvGather2(const int* c, const double* x, int b) {
+__attribute__((target("sse2"))) OV_SIMD_INLINE __m128d OvGather2(const int* c, const double* x,
+                                                                 int b) {
   return _mm_set_pd(x[c[1] - b], x[c[0] - b]);
 }
 
-__attribute__((target("avx"))) OV_SIMD_INLINE __m256d OvGather4(const int* c, const double* x, int b) {
+__attribute__((target("avx"))) OV_SIMD_INLINE __m256d OvGather4(const int* c, const double* x,
+                                                                int b) {
   return _mm256_set_pd(x[c[3] - b], x[c[2] - b], x[c[1] - b], x[c[0] - b]);
 }
 
 // Four 2-lane accumulators over blocks of 8; a0 += a2, a1 += a3; a 4-block into a0, a1;
 // a0 += a1; a 2-block into a0; then (lane 1 + lane 0) + the leftover product.
-__attribute__((target("sse2"))) OV_SIMD_INLINE double OvCsrRowSse2(const double* v, const int* c, int len,
-                                                           const double* x, int b) {
+__attribute__((target("sse2"))) OV_SIMD_INLINE double OvCsrRowSse2(const double* v, const int* c,
+                                                                   int len, const double* x,
+                                                                   int b) {
   __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd();
   __m128d a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
   int k = 0;
@@ -103,8 +107,9 @@ __attribute__((target("sse2"))) OV_SIMD_INLINE double OvCsrRowSse2(const double*
 
 // The SSE2 order with every accumulator update fused (one rounding). FMA3 is VEX-encoded, so
 // this function is compiled for the FMA (and thereby AVX) instruction set on 128-bit registers.
-__attribute__((target("fma"))) OV_SIMD_INLINE double OvCsrRowSse2Fma(const double* v, const int* c, int len,
-                                                             const double* x, int b) {
+__attribute__((target("fma"))) OV_SIMD_INLINE double OvCsrRowSse2Fma(const double* v, const int* c,
+                                                                     int len, const double* x,
+                                                                     int b) {
   __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd();
   __m128d a2 = _mm_setzero_pd(), a3 = _mm_setzero_pd();
   int k = 0;
@@ -138,8 +143,8 @@ __attribute__((target("avx"))) OV_SIMD_INLINE double OvHorizontalSum4(__m256d a)
 
 // Four 4-lane accumulators over blocks of 16; a0 += a2, a1 += a3; an 8-block into a0, a1;
 // a0 += a1; a 4-block into a0; then the horizontal sum + the at most three leftover products.
-__attribute__((target("avx"))) OV_SIMD_INLINE double OvCsrRowAvx(const double* v, const int* c, int len,
-                                                         const double* x, int b) {
+__attribute__((target("avx"))) OV_SIMD_INLINE double OvCsrRowAvx(const double* v, const int* c,
+                                                                 int len, const double* x, int b) {
   __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
   __m256d a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
   int k = 0;
@@ -166,8 +171,9 @@ __attribute__((target("avx"))) OV_SIMD_INLINE double OvCsrRowAvx(const double* v
 }
 
 // The AVX order with every accumulator update fused.
-__attribute__((target("avx,fma"))) OV_SIMD_INLINE double OvCsrRowAvxFma(const double* v, const int* c, int len,
-                                                                const double* x, int b) {
+__attribute__((target("avx,fma"))) OV_SIMD_INLINE double OvCsrRowAvxFma(const double* v,
+                                                                        const int* c, int len,
+                                                                        const double* x, int b) {
   __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
   __m256d a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
   int k = 0;
@@ -197,11 +203,11 @@ __attribute__((target("avx,fma"))) OV_SIMD_INLINE double OvCsrRowAvxFma(const do
 // Row ranges [r0, r1) of y = A x. Each variant has its own range function with the same target
 // as its row product, so the row product is inlined into the loop.
 
-#define OV_CSR_ROWS_BODY(ROWFN)                                                    \
-  for (int i = r0; i < r1; ++i) {                                                  \
-    const int start = rowStart[i] - b;                                             \
-    const int len = rowStart[i + 1] - rowStart[i];                                 \
-    y[i] = ROWFN(values + start, colIndex + start, len, x, b);                     \
+#define OV_CSR_ROWS_BODY(ROWFN)                                \
+  for (int i = r0; i < r1; ++i) {                              \
+    const int start = rowStart[i] - b;                         \
+    const int len = rowStart[i + 1] - rowStart[i];             \
+    y[i] = ROWFN(values + start, colIndex + start, len, x, b); \
   }
 
 inline void OvCsrRowsScalar(const double* values, const int* rowStart, const int* colIndex, int r0,
@@ -213,7 +219,8 @@ __attribute__((target("sse2"))) inline void OvCsrRowsSse2(const double* values, 
                                                           const double* x, int b, double* y) {
   OV_CSR_ROWS_BODY(OvCsrRowSse2)
 }
-__attribute__((target("fma"))) inline void OvCsrRowsSse2Fma(const double* values, const int* rowStart,
+__attribute__((target("fma"))) inline void OvCsrRowsSse2Fma(const double* values,
+                                                            const int* rowStart,
                                                             const int* colIndex, int r0, int r1,
                                                             const double* x, int b, double* y) {
   OV_CSR_ROWS_BODY(OvCsrRowSse2Fma)
@@ -223,7 +230,8 @@ __attribute__((target("avx"))) inline void OvCsrRowsAvx(const double* values, co
                                                         const double* x, int b, double* y) {
   OV_CSR_ROWS_BODY(OvCsrRowAvx)
 }
-__attribute__((target("avx,fma"))) inline void OvCsrRowsAvxFma(const double* values, const int* rowStart,
+__attribute__((target("avx,fma"))) inline void OvCsrRowsAvxFma(const double* values,
+                                                               const int* rowStart,
                                                                const int* colIndex, int r0, int r1,
                                                                const double* x, int b, double* y) {
   OV_CSR_ROWS_BODY(OvCsrRowAvxFma)
@@ -231,17 +239,21 @@ __attribute__((target("avx,fma"))) inline void OvCsrRowsAvxFma(const double* val
 
 #undef OV_CSR_ROWS_BODY
 
-
 using OvCsrRowsFn = void (*)(const double*, const int*, const int*, int, int, const double*, int,
                              double*);
 
 inline OvCsrRowsFn OvCsrRowsFor(OvCsrVariant variant) {
   switch (variant) {
-    case OvCsrVariant::SSE2: return &OvCsrRowsSse2;
-    case OvCsrVariant::SSE2FMA: return &OvCsrRowsSse2Fma;
-    case OvCsrVariant::AVX: return &OvCsrRowsAvx;
-    case OvCsrVariant::AVXFMA: return &OvCsrRowsAvxFma;
-    case OvCsrVariant::Scalar: break;
+    case OvCsrVariant::SSE2:
+      return &OvCsrRowsSse2;
+    case OvCsrVariant::SSE2FMA:
+      return &OvCsrRowsSse2Fma;
+    case OvCsrVariant::AVX:
+      return &OvCsrRowsAvx;
+    case OvCsrVariant::AVXFMA:
+      return &OvCsrRowsAvxFma;
+    case OvCsrVariant::Scalar:
+      break;
   }
   return &OvCsrRowsScalar;
 }
@@ -254,8 +266,9 @@ inline OvCsrRowsFn OvCsrRowsFor(OvCsrVariant variant) {
 // row; a row may be empty. The usual layout (diagonal first) keeps the order: diagonal, then the
 // off-diagonal entries in storage order.
 
-OV_SIMD_INLINE void OvCsrSymUpperRowScalar(const double* values, const int* rowStart, const int* colIndex,
-                                   int i, const double* x, int b, double* y) {
+OV_SIMD_INLINE void OvCsrSymUpperRowScalar(const double* values, const int* rowStart,
+                                           const int* colIndex, int i, const double* x, int b,
+                                           double* y) {
   const int s = rowStart[i] - b;
   const int e = rowStart[i + 1] - b;
   const double xi = x[i];
@@ -270,9 +283,10 @@ OV_SIMD_INLINE void OvCsrSymUpperRowScalar(const double* values, const int* rowS
 // of 8, 4, 2, as OvCsrRowSse2); the scatter into y[j] runs one entry at a time in storage order;
 // the at most one entry left is applied last with both updates.
 __attribute__((target("sse2"))) OV_SIMD_INLINE void OvCsrSymUpperRowSse2(const double* values,
-                                                                 const int* rowStart,
-                                                                 const int* colIndex, int i,
-                                                                 const double* x, int b, double* y) {
+                                                                         const int* rowStart,
+                                                                         const int* colIndex, int i,
+                                                                         const double* x, int b,
+                                                                         double* y) {
   int s = rowStart[i] - b;
   const int e = rowStart[i + 1] - b;
   const double xi = x[i];

@@ -39,11 +39,16 @@ bool OvCsrVariantSupported(ovintrin::OvCsrVariant variant) {
   const bool avx = __builtin_cpu_supports("avx");
   const bool fma = avx && __builtin_cpu_supports("fma");
   switch (variant) {
-    case ovintrin::OvCsrVariant::Scalar: return true;
-    case ovintrin::OvCsrVariant::SSE2: return sse2;
-    case ovintrin::OvCsrVariant::SSE2FMA: return sse2 && fma;
-    case ovintrin::OvCsrVariant::AVX: return sse2 && avx;
-    case ovintrin::OvCsrVariant::AVXFMA: return sse2 && avx && fma;
+    case ovintrin::OvCsrVariant::Scalar:
+      return true;
+    case ovintrin::OvCsrVariant::SSE2:
+      return sse2;
+    case ovintrin::OvCsrVariant::SSE2FMA:
+      return sse2 && fma;
+    case ovintrin::OvCsrVariant::AVX:
+      return sse2 && avx;
+    case ovintrin::OvCsrVariant::AVXFMA:
+      return sse2 && avx && fma;
   }
   return false;
 }

@@ -22,8 +22,9 @@ void CsrMv(const char* transa, const MKL_INT* m, const MKL_INT* k, const T* alph
   OV_CHECK(m && k && alpha && beta, "csrmv: null argument");
   OV_CHECK(IsLetter(transa, 'N'), "csrmv: only transa 'N' is supported");
   OV_CHECK(*alpha == T(1) && *beta == T(0), "csrmv: only alpha = 1 and beta = 0 are supported");
-  OV_CHECK(IsLetter(matdescra, 'G') && IsLetter(matdescra + 3, 'C'),
-           "csrmv: only a general matrix with zero-based indexing (matdescra \"G??C\") is supported");
+  OV_CHECK(
+      IsLetter(matdescra, 'G') && IsLetter(matdescra + 3, 'C'),
+      "csrmv: only a general matrix with zero-based indexing (matdescra \"G??C\") is supported");
   OV_CHECK(*m >= 0 && *k >= 0, "csrmv: invalid size");
   const MKL_INT rows = *m;
   if (rows == 0) return;

@@ -8,10 +8,7 @@
 // table and stays fixed.
 
 #include "OvLinSolverEnums.h"
-
-// The host's matrix-vector operator (global namespace); the preconditioners only store it.
-template <class T, class I>
-class OvMVBaseCore;
+#include "OvMVBaseCore.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -20,8 +17,6 @@ template <class T>
 class OvVectorCore;
 template <class T, class I>
 class OvCSRMatrixCore;
-// Storage kind of the arrays given to SetPreCond (FullMatrix = 1).
-enum class OvSpmvMatType : int;
 
 template <class T, class I>
 class OvLinSparsePrecondCoreI {
@@ -52,7 +47,7 @@ class OvLinSparsePrecondCoreI {
   // Lends zero-based CSR arrays for a later compute(); returns 1, or 34 when refused.
   virtual int SetPreCond(I* rowPtr, I* colIdx, T* val, int rows, int cols, int nnz, int option,
                          OvSpmvMatType type) = 0;
-  // Stores the host's operator (borrowed; no preconditioner uses it).
+  // Stores the host's operator (borrowed; the preconditioners only keep it).
   virtual void SetSpmvOp(::OvMVBaseCore<T, I>* op) = 0;
   // Stores a thread count (no preconditioner uses it).
   virtual void SetNumThreads(int n) = 0;
