@@ -396,3 +396,23 @@ TEST(CscCsr, RoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+// The float matrix with 64-bit indices converts from its compressed-row form as well.
+TEST(CscCsr, FloatWideIndexFromCsr) {
+  const OvInt64 outer[] = {0, 1, 3}, inner[] = {2, 0, 2};
+  const float values[] = {1.f, 2.f, 3.f};
+  OvCSRMatrix<float, OvInt64> csr(2, 3, 3, outer, inner, values);
+  OvCSCMatrix<float, OvInt64> csc(csr);
+  EXPECT_EQ(csc.rows(), 2u);
+  EXPECT_EQ(csc.cols(), 3u);
+  EXPECT_EQ(std::vector<OvInt64>(csc.outerIndexPtr(), csc.outerIndexPtr() + 4),
+            (std::vector<OvInt64>{0, 1, 1, 3}));
+  EXPECT_EQ(std::vector<OvInt64>(csc.innerIndexPtr(), csc.innerIndexPtr() + 3),
+            (std::vector<OvInt64>{1, 0, 1}));
+  EXPECT_EQ(std::vector<float>(csc.valuePtr(), csc.valuePtr() + 3),
+            (std::vector<float>{2.f, 1.f, 3.f}));
+}
+
+}  // namespace
