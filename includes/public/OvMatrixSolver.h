@@ -15,5 +15,7 @@
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"
 #include "OvCOOVector.h"
+#include "OvCSCMatrix.h"
+#include "OvCOOMatrix.h"
 
 #endif
