@@ -5,5 +5,13 @@
 
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
+#include "OvDenseVector.h"
+#include "OvLinSolverEnums.h"
+#include "OvMVBaseCore.h"
+#include "OvSparseMatrixI.h"
+#include "OvDeviceInfo.h"
+#include "OvThreads.h"
+#include "OvCsrSpmv.h"
+#include "OvCOOVector.h"
 
 #endif

@@ -1,0 +1,352 @@
+#ifndef OV_MATRIXLIB_OVCSCMATRIXCORE_H
+#define OV_MATRIXLIB_OVCSCMATRIXCORE_H
+
+// OvCSCMatrixCore<T, I>: the implementation object behind the compressed-column matrix. It holds
+// 32-bit row and column counts (m_m, m_n) beside one owned column-major Eigen sparse matrix
+// (m_Matrix). The constraint code and the COO conversion read and write these fields directly.
+//
+// It is the column-major twin of the CSR core, with two visible differences: Resize keeps the
+// entries when the size does not change, and Print(int) has its own layout. The CSR core's
+// constructor from a CSC core (the other half of the conversion pair) is complete once this
+// header is read.
+//
+// Value types: float, double, std::complex<double> and OvInt64 (integer arithmetic: integer
+// division, a truncated integer norm).
+
+#include <climits>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "OvTypes.h"
+#include "matrixlib/ovcoovectorcore.h"  // detail::OvRebasedIndexInRange
+#include "matrixlib/ovcsrmatrixcore.h"
+#include "matrixlib/ovvectorcore.h"
+#include "platform/ovcheck.h"
+#include "platform/oveigen.h"
+
+namespace ORVANE {
+namespace Matrix {
+
+template <class T, class I>
+class OvCSCMatrixCore {
+ public:
+  using EigenMatrix = Eigen::SparseMatrix<T, Eigen::ColMajor, I>;
+  using EigenVector = Eigen::Matrix<T, Eigen::Dynamic, 1>;
+  static constexpr bool kIsInteger = std::is_integral<T>::value;
+  static constexpr bool kIsComplex = detail::OvIsComplex<T>::value;
+
+  int m_m;                // row count
+  int m_n;                // column count
+  EigenMatrix* m_Matrix;  // owned; null only after a copy-assignment from a core without one
+
+  // ---- construction, copy, destruction -------------------------------------------------------
+
+  OvCSCMatrixCore() : m_m(0), m_n(0), m_Matrix(new EigenMatrix()) {}
+  OvCSCMatrixCore(int rows, int cols) : m_m(rows), m_n(cols), m_Matrix(new EigenMatrix(rows, cols)) {}
+  explicit OvCSCMatrixCore(int n) : OvCSCMatrixCore(n, n) {}
+
+  // A copy of the matrix that the caller's zero-based column-compressed arrays describe: column j
+  // holds the entries outer[j] to outer[j+1] - 1. The arrays are read, not kept.
+  OvCSCMatrixCore(int rows, int cols, I nnz, const I* outer, const I* inner, const T* values)
+      : m_m(rows), m_n(cols), m_Matrix(nullptr) {
+    CheckColumnArrays(rows, cols, outer, inner);
+    Eigen::Map<const EigenMatrix> map(rows, cols, nnz, outer, inner, values);
+    m_Matrix = new EigenMatrix(map);
+  }
+
+  // Converts a compressed-row core: the same entries, stored by columns in ascending row order.
+  explicit OvCSCMatrixCore(const OvCSRMatrixCore<T, I>& csr)
+      : m_m(static_cast<int>(csr.rows())), m_n(static_cast<int>(csr.cols())), m_Matrix(new EigenMatrix()) {
+    std::unique_ptr<EigenMatrix> guard(m_Matrix);
+    *m_Matrix = *csr.m_Matrix;
+    guard.release();
+  }
+
+  OvCSCMatrixCore(const OvCSCMatrixCore& other) : OvCSCMatrixCore() { *this = other; }
+
+  // Moves hand the matrix over; the source is left without one.
+  OvCSCMatrixCore(OvCSCMatrixCore&& other) noexcept : m_m(other.m_m), m_n(other.m_n), m_Matrix(other.m_Matrix) {
+    other.m_Matrix = nullptr;
+    other.m_m = other.m_n = 0;
+  }
+
+  OvCSCMatrixCore& operator=(const OvCSCMatrixCore& other) {
+    if (this == &other) return *this;
+    if (m_Matrix && other.m_Matrix) {
+      *m_Matrix = *other.m_Matrix;
+    } else if (m_Matrix) {
+      delete m_Matrix;
+      m_Matrix = nullptr;
+    } else if (other.m_Matrix) {
+      m_Matrix = new EigenMatrix(*other.m_Matrix);
+    }
+    m_m = other.m_m;
+    m_n = other.m_n;
+    return *this;
+  }
+
+  ~OvCSCMatrixCore() { delete m_Matrix; }
+
+  // Drops a heap core: destructor plus freeing the core's memory.
+  static void DeleteCore(OvCSCMatrixCore* core) { delete core; }
+
+  // ---- sizes and storage ------------------------------------------------------------------------
+
+  std::size_t rows() const {
+    CheckMatrix();
+    return static_cast<std::size_t>(m_Matrix->rows());
+  }
+  std::size_t cols() const {
+    CheckMatrix();
+    return static_cast<std::size_t>(m_Matrix->cols());
+  }
+  std::size_t innerSize() const {
+    CheckMatrix();
+    return static_cast<std::size_t>(m_Matrix->innerSize());
+  }
+  std::size_t outerSize() const {
+    CheckMatrix();
+    return static_cast<std::size_t>(m_Matrix->outerSize());
+  }
+  std::size_t nonZeros() const {
+    CheckMatrix();
+    return static_cast<std::size_t>(m_Matrix->nonZeros());
+  }
+  bool isCompressed() const { return m_Matrix->isCompressed(); }
+  I* outerIndexPtr() { return m_Matrix->outerIndexPtr(); }
+  const I* outerIndexPtr() const { return m_Matrix->outerIndexPtr(); }
+  I* innerIndexPtr() { return m_Matrix->innerIndexPtr(); }
+  const I* innerIndexPtr() const { return m_Matrix->innerIndexPtr(); }
+  T* valuePtr() { return m_Matrix->valuePtr(); }
+  const T* valuePtr() const { return m_Matrix->valuePtr(); }
+
+  // A new size drops every entry; the current size keeps them.
+  void Resize(int rows, int cols) {
+    CheckMatrix();
+    if (rows == m_m && cols == m_n) return;
+    m_Matrix->resize(rows, cols);
+    m_m = rows;
+    m_n = cols;
+  }
+
+  void Clear() {
+    Resize(0, 0);
+    m_Matrix->data().squeeze();
+  }
+
+  void SetZeros() { m_Matrix->setZero(); }
+  void Reserve(int n) { m_Matrix->reserve(n); }
+
+  // Room for sizes[j] more entries in column j; the matrix becomes uncompressed.
+  void Reserve(const std::vector<int>& sizes) {
+    OV_CHECK(sizes.size() >= cols(), "The reserve size vector is shorter than the column count");
+    m_Matrix->reserve(sizes);
+  }
+
+  void Uncompressed() {
+    if (m_Matrix->isCompressed()) m_Matrix->uncompress();
+  }
+  void makeCompressed() { m_Matrix->makeCompressed(); }
+
+  // ---- element access -----------------------------------------------------------------------------
+
+  T Coeff(std::size_t row, std::size_t col) const {
+    CheckMatrix();
+    return m_Matrix->coeff(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(col));
+  }
+
+  T& CoeffReff(std::size_t row, std::size_t col) {
+    CheckMatrix();
+    return m_Matrix->coeffRef(static_cast<Eigen::Index>(row), static_cast<Eigen::Index>(col));
+  }
+
+  T& operator()(std::size_t row, std::size_t col) {
+    OV_CHECK(m_Matrix && row < rows() && col < cols(), "Invalid access index");
+    return CoeffReff(row, col);
+  }
+
+  T& Insert(std::size_t row, std::size_t col) {
+    return m_Matrix->insert(static_cast<int>(row), static_cast<int>(col));
+  }
+
+  // ---- arithmetic: results are new cores ---------------------------------------------------------
+
+  OvCSCMatrixCore operator*(T s) const { return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix * s); }
+
+  // Floating values follow IEEE division; the integer instance divides with truncation and
+  // refuses a zero divisor and the one quotient that overflows.
+  OvCSCMatrixCore operator/(T s) const {
+    if constexpr (kIsInteger) {
+      OV_CHECK(s != T(0), "Division by zero !");
+      if (s == T(-1)) {
+        const T* v = m_Matrix->valuePtr();
+        for (Eigen::Index k = 0, n = StoredSlots(); k < n; ++k)
+          OV_CHECK(v[k] != std::numeric_limits<T>::min(), "Integer overflow in division !");
+      }
+    }
+    return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix / s);
+  }
+
+  OvCSCMatrixCore Transpose() const {
+    return Evaluated(static_cast<int>(cols()), static_cast<int>(rows()), m_Matrix->transpose());
+  }
+  OvCSCMatrixCore Adjoint() const {
+    return Evaluated(static_cast<int>(cols()), static_cast<int>(rows()), m_Matrix->adjoint());
+  }
+  OvCSCMatrixCore MultMat(const OvCSCMatrixCore& B) const {
+    return Evaluated(static_cast<int>(rows()), static_cast<int>(B.cols()), *m_Matrix * *B.m_Matrix);
+  }
+  OvCSCMatrixCore operator+(const OvCSCMatrixCore& B) const {
+    return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix + *B.m_Matrix);
+  }
+  OvCSCMatrixCore operator-(const OvCSCMatrixCore& B) const {
+    return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix - *B.m_Matrix);
+  }
+  OvCSCMatrixCore& operator+=(const OvCSCMatrixCore& B) {
+    Replace(std::make_unique<EigenMatrix>(*m_Matrix + *B.m_Matrix));
+    return *this;
+  }
+  OvCSCMatrixCore& operator-=(const OvCSCMatrixCore& B) {
+    Replace(std::make_unique<EigenMatrix>(*m_Matrix - *B.m_Matrix));
+    return *this;
+  }
+
+  void SetIdentity() {
+    CheckMatrix();
+    OV_CHECK(m_m == m_n, "The Matrix size is not squared matrix!");
+    m_Matrix->setIdentity();
+  }
+
+  T Sum() const {
+    CheckMatrix();
+    return m_Matrix->sum();
+  }
+
+  // The Frobenius norm of the stored values: complex (norm, 0); for the integer instance the
+  // square root of the integer sum of squares, truncated.
+  T Norm() const {
+    CheckMatrix();
+    if constexpr (kIsInteger) {
+      eigen_assert(m_Matrix->rows() > 0 && m_Matrix->cols() > 0 && "you are using a non initialized matrix");
+      T squares = 0;
+      for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j)
+        for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it) squares += it.value() * it.value();
+      return static_cast<T>(std::sqrt(static_cast<double>(squares)));
+    } else {
+      return T(m_Matrix->norm());
+    }
+  }
+
+  // ---- products, assembly, printing ---------------------------------------------------------------
+
+  // A x, column by column in storage order, on the calling thread.
+  OvVectorCore<T> MultVec(const OvVectorCore<T>& x) const {
+    OV_CHECK(cols() == x.m_size, "The Matrix size does not match the vector size!");
+    EigenVector result = EigenVector::Zero(static_cast<Eigen::Index>(rows()));
+    const EigenVector& xv = *x.m_VectorPtr;
+    for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j)
+      for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it) result[it.row()] += xv[j] * it.value();
+    return OvVectorCore<T>(std::move(result));
+  }
+
+  // The symmetric matrix whose entries are listed (index base `start`): every off-diagonal entry is
+  // also stored mirrored; entries at one position are summed.
+  void SetFromUpperTriangleCOO(std::vector<T>& values, std::vector<I>& rowIdx, std::vector<I>& colIdx,
+                               std::size_t rows, std::size_t cols, I start) {
+    CheckMatrix();
+    OV_CHECK(start == I(0) || start == I(1), "The input start value should be 0 or 1");
+    const std::size_t n = values.size();
+    OV_CHECK(rowIdx.size() >= n && colIdx.size() >= n, "The index vectors are shorter than the value vector");
+    for (std::size_t k = 0; k < n; ++k) {
+      const bool inside = detail::OvRebasedIndexInRange(rowIdx[k], static_cast<long long>(start), rows) &&
+                          detail::OvRebasedIndexInRange(colIdx[k], static_cast<long long>(start), cols);
+      const bool mirrorInside = rowIdx[k] == colIdx[k] ||
+                                (detail::OvRebasedIndexInRange(colIdx[k], static_cast<long long>(start), rows) &&
+                                 detail::OvRebasedIndexInRange(rowIdx[k], static_cast<long long>(start), cols));
+      OV_CHECK(inside && mirrorInside, "The input index is out of the matrix range");
+    }
+    m_m = static_cast<int>(rows);
+    m_n = static_cast<int>(cols);
+    std::vector<Eigen::Triplet<T, int>> triplets;
+    const long long wanted = 2 * static_cast<long long>(n) - static_cast<long long>(rows);
+    if (wanted > 0) triplets.reserve(static_cast<std::size_t>(wanted));
+    for (std::size_t k = 0; k < n; ++k) {
+      const int r = static_cast<int>(rowIdx[k] - start);
+      const int c = static_cast<int>(colIdx[k] - start);
+      triplets.emplace_back(r, c, values[k]);
+      if (rowIdx[k] != colIdx[k]) triplets.emplace_back(c, r, values[k]);
+    }
+    m_Matrix->resize(m_m, m_n);
+    m_Matrix->setFromTriplets(triplets.begin(), triplets.end());
+  }
+
+  // Column starts, row indices and values as stored, then the dense picture; every number is
+  // left-aligned in a field of width w.
+  void Print(int w) const {
+    CheckMatrix();
+    std::ostream& os = std::cout;
+    const std::size_t stored = nonZeros();
+    os << std::endl << "column index vector: " << std::endl;
+    for (std::size_t j = 0; j <= cols(); ++j) os << std::setw(w) << std::left << m_Matrix->outerIndexPtr()[j];
+    os << std::endl << "row index vector: " << std::endl;
+    for (std::size_t k = 0; k < stored; ++k) os << std::setw(w) << std::left << m_Matrix->innerIndexPtr()[k];
+    os << std::endl << "nonZero entries vector: " << std::endl;
+    for (std::size_t k = 0; k < stored; ++k) os << std::setw(w) << std::left << m_Matrix->valuePtr()[k];
+    os << std::endl << std::endl << "total matrix info:" << std::endl;
+    for (std::size_t r = 0; r < rows(); ++r) {
+      for (std::size_t c = 0; c < cols(); ++c) os << std::setw(w) << std::left << Coeff(r, c);
+      os << std::endl;
+    }
+    os << std::endl << std::endl;
+  }
+
+  // Eigen's stream output: the storage listing (checks are on), then the dense picture.
+  void PrintEigen() const {
+    CheckMatrix();
+    std::cout << *m_Matrix << std::endl;
+  }
+
+ private:
+  void CheckMatrix() const { OV_CHECK(m_Matrix != nullptr, "this->m_Matrix"); }
+
+  // Value slots the entries may occupy: all of them in uncompressed mode, gaps included.
+  Eigen::Index StoredSlots() const {
+    return m_Matrix->isCompressed() ? m_Matrix->nonZeros()
+                                    : static_cast<Eigen::Index>(m_Matrix->outerIndexPtr()[m_Matrix->outerSize()]);
+  }
+
+  template <class Expr>
+  static OvCSCMatrixCore Evaluated(int rows, int cols, const Expr& expr) {
+    OvCSCMatrixCore result(rows, cols);
+    *result.m_Matrix = expr;
+    return result;
+  }
+
+  void Replace(std::unique_ptr<EigenMatrix> fresh) {
+    delete m_Matrix;
+    m_Matrix = fresh.release();
+  }
+
+  // Column starts non-decreasing and every referenced row index inside the matrix; Eigen's ordered
+  // insertion then checks that rows ascend within each column.
+  static void CheckColumnArrays(int rows, int cols, const I* outer, const I* inner) {
+    OV_CHECK(rows >= 0 && cols >= 0, "Invalid input matrix size");
+    OV_CHECK(outer != nullptr && outer[0] >= I(0), "Invalid input column start array");
+    for (int j = 0; j < cols; ++j) OV_CHECK(outer[j] <= outer[j + 1], "Invalid input column start array");
+    for (I k = outer[0]; k < outer[cols]; ++k)
+      OV_CHECK(inner[k] >= I(0) && inner[k] < static_cast<I>(rows), "Invalid input row index");
+  }
+};
+
+}  // namespace Matrix
+}  // namespace ORVANE
+
+#endif

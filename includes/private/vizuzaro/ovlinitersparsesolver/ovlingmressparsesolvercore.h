@@ -1,0 +1,339 @@
+#ifndef OV_VIZUZARO_OVLINGMRESSPARSESOLVERCORE_H
+#define OV_VIZUZARO_OVLINGMRESSPARSESOLVERCORE_H
+
+// Restarted GMRES(m) (solver type 3) with a Householder Krylov basis: each basis vector is the
+// product of the reflectors applied to a unit vector, the Hessenberg matrix is reduced by Givens
+// rotations as it grows, and |g[j]| estimates the residual after step j. Left preconditioning;
+// the preconditioned loop confirms convergence with the true residual. GMRES always multiplies
+// with the CSR matrix and never uses the host operator.
+
+#include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
+
+namespace ORVANE {
+namespace Matrix {
+
+template <class T, class I>
+class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
+ public:
+  using Core = OvLinIterSparseSolverCore<T, I>;
+  using typename Core::Csr;
+  using typename Core::Precond;
+  using typename Core::Vec;
+  using Dense = Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>;
+  using Column = Eigen::Matrix<T, Eigen::Dynamic, 1>;
+
+  static constexpr int kRestartDefault = 30;
+  static constexpr T kEpsilon = T(2.220446049250313e-16);
+
+  explicit OvLinGMRESSparseSolverCore(Precond* precond = nullptr) : Core(precond) {}
+  // The length is used as a 32-bit int and must be at least 1 as such.
+  OvLinGMRESSparseSolverCore(Precond* precond, OvUInt64 restart) : Core(precond) {
+    OV_CHECK(static_cast<int>(restart) > 0, "restartNumber > 0 && \"Invalid Negative Input!\"");
+    m_restartNumber = static_cast<int>(restart);
+  }
+  OvLinGMRESSparseSolverCore(Precond* precond, int maxIter, int numThreads, int restart)
+      : Core(precond, maxIter, numThreads) {
+    OV_CHECK(restart > 0, "restartNumber > 0 && \"Invalid Negative Input!\"");
+    m_restartNumber = restart;
+  }
+
+  OvLinSolverType GetSolverType() const override { return OvLinSolverType::GMRES; }
+
+  // A length below 1 as a 32-bit int is ignored: it could not size the work arrays.
+  void SetRestartNumber(OvUInt64 n) {
+    const int m = static_cast<int>(n);
+    if (m > 0) m_restartNumber = m;
+  }
+  int GetRestartNumber() const { return m_restartNumber; }
+  T GetEstimateThreshold() const { return m_estimateThreshold; }
+  T GetTrueThreshold() const { return m_trueThreshold; }
+
+  int Iterate(const Csr& A, const Vec& b, Vec& x, OvUInt64& iterations, T& error) override {
+    Work w(*this, A);
+    const OvUInt64 budget = iterations;
+    Vec r(Core::SizeOf(b));
+    TrueResidual(A, b, x, r);
+    const T rNorm = r.vec().norm();
+    m_estimateThreshold = this->m_relTol * rNorm;
+    const T divBound = this->m_divTol * rNorm;
+    if (m_estimateThreshold >= rNorm || w.m < 1) {
+      error = rNorm;
+      iterations = 0;
+      return OvStatus::Success;
+    }
+    w.g(0) = -w.Reflect(r.vec(), 0);
+
+    OvUInt64 count = 0;
+    int status = OvStatus::Success;
+    T est = rNorm;
+    Vec z(w.N);
+    for (int j = 1; j <= w.m; ++j) {
+      w.BasisVector(j - 1, z.vec());
+      z.vec() /= z.vec().norm();
+      Vec y(w.N);
+      A.MultVec(z, y);
+      est = w.NewColumn(j, y.vec());
+      if (est > divBound) {
+        status = Core::Flag(OvStatus::Diverged);
+        break;
+      }
+      const bool done = est <= m_estimateThreshold || count >= budget;
+      if (j == w.m || done) {
+        w.UpdateSolution(j, x.vec());
+        if (done) break;
+        w.Clear();
+        TrueResidual(A, b, x, r);
+        w.g(0) = -w.Reflect(r.vec(), 0);
+        j = 0;
+      }
+      ++count;
+      PrintStep(count, est);
+    }
+    error = est;
+    iterations = count;
+    return status;
+  }
+
+  int IteratePrecond(const Csr& A, const Vec& b, Vec& x, Precond* M, OvUInt64& iterations, T& error) override {
+    Work w(*this, A);
+    const OvUInt64 budget = iterations;
+    if (error < kEpsilon) {
+      std::cout << "Warning, input tolerance is way to small. New [tol] = " << kEpsilon << std::endl;
+      error = kEpsilon;
+    }
+    const size_t n = Core::SizeOf(b);
+    Vec r(n), z0(n);
+    TrueResidual(A, b, x, r);
+    const T bNorm = b.vec().norm();
+    const T rNorm = r.vec().norm();
+    int code = M->solve(r, z0);
+    if (code >= OvStatus::FirstError) return Stop(code, 0, rNorm, iterations, error);
+    const T zNorm = z0.vec().norm();
+    const T divBound = this->m_divTol * zNorm;
+    m_estimateThreshold = m_trueThreshold = std::sqrt(this->StopThreshold(bNorm * bNorm, this->m_tolCriteria));
+    if (m_estimateThreshold >= rNorm) {
+      error = rNorm;
+      iterations = 0;
+      return OvStatus::Success;
+    }
+    w.g(0) = -w.Reflect(z0.vec(), 0);
+    if (w.m < 1) {
+      error = zNorm;
+      iterations = 0;
+      return OvStatus::Success;
+    }
+
+    OvUInt64 count = 0;
+    int status = OvStatus::Success;
+    T est = zNorm;
+    Vec z(w.N), y(w.N), xt(n), rt(n);
+    for (int j = 1; j <= w.m; ++j) {
+      w.BasisVector(j - 1, z.vec());
+      A.MultVec(z, y);
+      code = M->solve(y, z);
+      if (code >= OvStatus::FirstError) return Stop(code, count, est, iterations, error);
+      est = w.NewColumn(j, z.vec());
+      if (est > divBound) {
+        status = Core::Flag(OvStatus::Diverged);
+        break;
+      }
+      bool done = false;
+      if (est <= m_estimateThreshold && count >= 1 && count <= budget) {
+        // Confirm the estimate with the true residual of a trial solution.
+        xt.vec() = x.vec();
+        w.UpdateSolution(j, xt.vec());
+        TrueResidual(A, b, xt, rt);
+        const T tr = rt.vec().norm();
+        if (tr < m_trueThreshold) {
+          est = tr;
+          done = true;
+        } else {
+          m_estimateThreshold *= T(0.125);
+        }
+      } else if (est <= m_estimateThreshold && count == 0) {
+        // the first step of a solve never ends it
+      } else if (count > budget || (est > m_estimateThreshold && count >= budget)) {
+        TrueResidual(A, b, x, rt);
+        est = rt.vec().norm();
+        done = true;
+      }
+      if (j == w.m || done) {
+        w.UpdateSolution(j, x.vec());
+        if (done) {
+          TrueResidual(A, b, x, rt);
+          est = rt.vec().norm();
+          break;
+        }
+        w.Clear();
+        TrueResidual(A, b, x, r);
+        code = M->solve(r, z0);
+        if (code >= OvStatus::FirstError) return Stop(code, count, est, iterations, error);
+        w.g(0) = -w.Reflect(z0.vec(), 0);
+        j = 0;
+      }
+      ++count;
+      PrintStep(count, est);
+    }
+    error = est;
+    iterations = count;
+    return status;
+  }
+
+ private:
+  // Work storage of one call: W holds the reflector tails below the diagonal and R on and above
+  // it, d the reflectors' leading entries, g the rotated right-hand side, c and s the rotations.
+  struct Work {
+    int N;
+    int m;
+    T tiny;
+    Dense W;
+    Column d, g, c, s;
+
+    Work(const OvLinGMRESSparseSolverCore& core, const Csr& A) : N(A.rows()), tiny(core.m_tiny) {
+      m = core.m_restartNumber;
+      if (m > N) {
+        std::cout << "Restart Number is bigger than Matrix Dimension!" << std::endl;
+        m = N;
+      }
+      const int width = std::max(m, 0) + 1;
+      W = Dense::Zero(N, width);
+      d = Column::Zero(width);
+      g = Column::Zero(width);
+      c = Column::Zero(std::max(N, 1));
+      s = Column::Zero(std::max(N, 1));
+    }
+
+    void Clear() {
+      W.setZero();
+      d.setZero();
+      g.setZero();
+    }
+
+    // Builds the reflector P_k that maps v[k..] onto -beta e_k and returns beta. Without a
+    // reflector (last row, or v[k..] = 0) P_k is the identity and beta = -v[k].
+    T Reflect(const Column& v, int k) {
+      const T tailNorm = v.segment(k, N - k).norm();
+      if (k == N - 1 || tailNorm == 0) {
+        d(k) = 0;
+        return -v(k);
+      }
+      const T a = v(k);
+      const T sigma2 = v.segment(k + 1, N - k - 1).squaredNorm();
+      T beta = std::sqrt(a * a + sigma2);
+      if (a < 0) beta = -beta;
+      const T h = std::sqrt(2 * (a * a + sigma2 + beta * a));
+      W.col(k).segment(k + 1, N - k - 1) = v.segment(k + 1, N - k - 1) / h;
+      d(k) = (a + beta) / h;
+      return beta;
+    }
+
+    // z = P_k z.
+    void ApplyReflector(int k, Column& z) const {
+      if (d(k) == 0) return;
+      const T t = 2 * (d(k) * z(k) + W.col(k).segment(k + 1, N - k - 1).dot(z.segment(k + 1, N - k - 1)));
+      z(k) -= d(k) * t;
+      z.segment(k + 1, N - k - 1) -= t * W.col(k).segment(k + 1, N - k - 1);
+    }
+
+    // z = P_0 P_1 ... P_k e_k, the k-th basis vector.
+    void BasisVector(int k, Column& z) const {
+      z.setZero();
+      z(k) = 1;
+      for (int i = k; i >= 0; --i) ApplyReflector(i, z);
+    }
+
+    // Turns w = A v_(j-1) (or M^-1 A v_(j-1)) into column j-1 of R and rotates g; returns the
+    // residual estimate |g[j]|.
+    T NewColumn(int j, Column& z) {
+      for (int i = 0; i < j; ++i) ApplyReflector(i, z);
+      if (j < N && z.segment(j, N - j).norm() > tiny) {
+        (void)Reflect(z, j);
+        ApplyReflector(j, z);
+      }
+      for (int i = 0; i < j - 1; ++i) Rotate(i, z(i), z(i + 1));
+      if (j < N) {
+        // A vanishing subdiagonal needs no rotation: the identity keeps later columns intact.
+        if (std::abs(z(j)) > tiny)
+          MakeRotation(j - 1, z(j - 1), z(j));
+        else
+          c(j - 1) = 1, s(j - 1) = 0;
+        Rotate(j - 1, z(j - 1), z(j));
+        Rotate(j - 1, g(j - 1), g(j));
+      }
+      W.col(j - 1).head(j) = z.head(j);
+      return std::abs(g(j));
+    }
+
+    void MakeRotation(int i, T a, T b) {
+      if (std::abs(b) < tiny) {
+        c(i) = 1;
+        s(i) = 0;
+      } else if (std::abs(a) < tiny) {
+        c(i) = 0;
+        s(i) = 1;
+      } else if (std::abs(b) >= std::abs(a)) {
+        const T t = a / b;
+        s(i) = 1 / std::sqrt(1 + t * t);
+        c(i) = t * s(i);
+      } else {
+        const T t = b / a;
+        c(i) = 1 / std::sqrt(1 + t * t);
+        s(i) = t * c(i);
+      }
+    }
+
+    void Rotate(int i, T& a, T& b) const {
+      const T ai = a, bi = b;
+      a = c(i) * ai + s(i) * bi;
+      b = c(i) * bi - s(i) * ai;
+    }
+
+    // x = x + sum of y_i v_i, y from the triangular system R y = g over the first k steps. A
+    // diagonal of R below the guard leaves its y_i as g gives it.
+    void UpdateSolution(int k, Column& x) const {
+      Column y = g.head(k);
+      for (int i = k - 1; i >= 0; --i) {
+        const T rii = W(i, i);
+        if (std::abs(rii) < tiny) {
+          (void)OvErrCheck::GetInstance();
+          continue;
+        }
+        T sum = y(i);
+        for (int l = i + 1; l < k; ++l) sum -= W(i, l) * y(l);
+        y(i) = sum / rii;
+      }
+      Column z = Column::Zero(N);
+      for (int i = k - 1; i >= 0; --i) {
+        z(i) += y(i);
+        ApplyReflector(i, z);
+      }
+      x += z;
+    }
+  };
+
+
+  // r = b - A x through the CSR product (never the host operator).
+  static void TrueResidual(const Csr& A, const Vec& b, const Vec& x, Vec& r) {
+    A.MultVec(x, r);
+    r.vec() = b.vec() - r.vec();
+  }
+
+  void PrintStep(OvUInt64 count, T est) const {
+    if (this->m_print) std::cout << "iteration=   " << count << "   error=  " << est << std::endl;
+  }
+
+  static int Stop(int code, OvUInt64 count, T est, OvUInt64& iterations, T& error) {
+    iterations = count;
+    error = est;
+    return Core::Flag(code);
+  }
+
+  int m_restartNumber = kRestartDefault;
+  T m_estimateThreshold = 0;
+  T m_trueThreshold = 0;
+};
+
+}  // namespace Matrix
+}  // namespace ORVANE
+
+#endif

@@ -1,0 +1,149 @@
+#ifndef OV_VIZUZARO_OVLINILU0SPARSEPRECONDCORE_H
+#define OV_VIZUZARO_OVLINILU0SPARSEPRECONDCORE_H
+
+// The incomplete LU factorisation without fill (type code 23): L (unit lower) and U keep
+// exactly the patterns of the lower and upper triangles of the matrix, and L U equals A on A's
+// pattern. The factors are built from a matrix core (held in two cores, which GetLowerFactor and
+// GetUpperFactor export) or from the SetPreCond arrays (held in owned arrays).
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcore.h"
+#include "vizuzaro/ovlinpreconditioner/ovlinsparsetriangles.h"
+
+namespace ORVANE {
+namespace Matrix {
+
+template <class T, class I>
+class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
+  using Base = OvLinSparsePrecondCore<T, I>;
+
+ public:
+  using typename Base::MatrixCore;
+  using typename Base::VectorCore;
+  using typename Base::View;
+
+  OvLinILU0SparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
+
+  OvLinILU0SparsePrecondCore& factorize(const MatrixCore& A) override {
+    OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
+    this->BeginFactorization();
+    this->m_statistics.Start(3, "factorize");
+    m_parts.FromMatrix(A);
+    this->m_errFlag = EliminateILU0(A.rows(), A.cols());
+    this->m_isFactorized = true;
+    this->m_statistics.Stop(3);
+    return *this;
+  }
+
+  OvLinILU0SparsePrecondCore& FactorizeFromArrays() override {
+    OV_CHECK(this->m_rowPtr && this->m_colPtr && this->m_valPtr, "Invalid nullptr of input matrix!");
+    OV_CHECK(this->m_rows > 0 && this->m_cols > 0 && this->m_nnz > 0, "Invalid params of input matrix!");
+    this->BeginFactorization();
+    this->m_statistics.Start(3, "factorize");
+    const int half = (this->m_rows + this->m_nnz) / 2;
+    OvLinSparseTriangles<T, I>& p = m_parts;
+    p.m_lowerRowPtr.reset(new I[this->m_rows + 1]);
+    p.m_lowerColIdx.reset(new I[half]);
+    p.m_lowerVal.reset(new T[half]);
+    p.m_upperRowPtr.reset(new I[this->m_rows + 1]);
+    p.m_upperColIdx.reset(new I[half]);
+    p.m_upperVal.reset(new T[half]);
+    try {
+      this->SplitLower(p.m_lowerRowPtr.get(), p.m_lowerColIdx.get(), p.m_lowerVal.get(), p.m_lowerRows,
+                       p.m_lowerCols, p.m_lowerNnz, 1.0);
+      this->SplitUpper(p.m_upperRowPtr.get(), p.m_upperColIdx.get(), p.m_upperVal.get(), p.m_upperRows,
+                       p.m_upperCols, p.m_upperNnz, 1.0);
+    } catch (...) {
+      p = OvLinSparseTriangles<T, I>();  // no half-built factors stay behind
+      throw;
+    }
+    this->m_errFlag = EliminateILU0(this->m_rows, this->m_cols);
+    this->m_isFactorized = true;
+    this->m_statistics.Stop(3);
+    return *this;
+  }
+
+  OvLinILU0SparsePrecondCore& compute() override {
+    this->ComputeFromArrays();
+    return *this;
+  }
+  OvLinILU0SparsePrecondCore& compute(const MatrixCore& A) override {
+    this->ComputeFromMatrix(A);
+    return *this;
+  }
+
+  // res = U^-1 L^-1 rhs; with the equations normalised the diagonal of U is taken as 1.
+  int solve(const T* rhs, T* res, int size) override {
+    Base::CheckRawSolveArgs(rhs, res, size);
+    if (!this->m_isFactorized) return this->NotComputed();
+    return this->LowerUpperSolve(m_parts.Lower(), m_parts.Upper(), this->m_equNormalized, rhs, res, size);
+  }
+  using Base::solve;
+
+  OvPreCondType GetPrecondType() const override { return OvPreCondType::ILU0; }
+
+  // The factors built from a matrix: L with 1 on its diagonal, U with the eliminated pivots.
+  // Both are 0 x 0 before a factorisation and after one from the SetPreCond arrays.
+  const MatrixCore& GetLowerFactor() const { return m_parts.m_lowerCore; }
+  const MatrixCore& GetUpperFactor() const { return m_parts.m_upperCore; }
+
+ private:
+  // Row-by-row (IKJ) elimination in place on the two triangles of n rows: for each row i and
+  // each lower entry (i, k), k ascending, l_ik = a_ik / u_kk with the pivot u_kk of the already
+  // eliminated row k, then row i -= l_ik * (row k of U) on row i's own pattern (fill outside it
+  // is dropped). Diagonals are found by their column; a missing or tiny pivot leaves its entry
+  // unscaled and gives 3. Finally every stored diagonal of L becomes 1.
+  int EliminateILU0(int n, int cols) {
+    const View L = m_parts.Lower();
+    const View U = m_parts.Upper();
+    T* lval = m_parts.LowerValues();
+    T* uval = m_parts.UpperValues();
+    const std::vector<I> upperDiag = OvLinSparseTriangles<T, I>::DiagonalPositions(U);
+    const size_t width = static_cast<size_t>(std::max(n, cols));
+    std::vector<I> lowerAt(width, I(-1)), upperAt(width, I(-1));
+    std::vector<std::pair<I, I>> row;  // (column, position) of the entries left of the diagonal
+    int status = OvStatus::Success;
+    for (int i = 1; i < n; ++i) {
+      row.clear();
+      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) {
+        lowerAt[L.colIdx[p]] = p;
+        if (L.colIdx[p] < i) row.emplace_back(L.colIdx[p], p);
+      }
+      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = p;
+      std::sort(row.begin(), row.end());
+      for (const std::pair<I, I>& entry : row) {
+        const I k = entry.first;
+        const T pivot = upperDiag[k] >= 0 ? uval[upperDiag[k]] : T(0);
+        if (this->m_tiny > std::abs(pivot)) {
+          this->RaiseStatus(OvStatus::SmallPivot);
+          status = OvStatus::SmallPivot;
+          continue;
+        }
+        const T l = lval[entry.second] / pivot;
+        lval[entry.second] = l;
+        for (I q = U.rowPtr[k]; q < U.rowPtr[k + 1]; ++q) {
+          const I j = U.colIdx[q];
+          if (j <= k) continue;
+          const I at = j < i ? lowerAt[j] : upperAt[j];
+          if (at >= 0) (j < i ? lval : uval)[at] -= l * uval[q];
+        }
+      }
+      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) lowerAt[L.colIdx[p]] = -1;
+      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = -1;
+    }
+    for (int i = 0; i < n; ++i)
+      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p)
+        if (L.colIdx[p] == i) lval[p] = T(1);
+    return status;
+  }
+
+  OvLinSparseTriangles<T, I> m_parts;
+};
+
+}  // namespace Matrix
+}  // namespace ORVANE
+
+#endif

@@ -1,0 +1,95 @@
+#ifndef OV_VIZUZARO_OVLINJACOBISPARSEPRECONDCORE_H
+#define OV_VIZUZARO_OVLINJACOBISPARSEPRECONDCORE_H
+
+// The Jacobi preconditioner (type code 3): its solve divides by the diagonal of the matrix.
+
+#include <algorithm>
+
+#include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcore.h"
+
+namespace ORVANE {
+namespace Matrix {
+
+template <class T, class I>
+class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
+  using Base = OvLinSparsePrecondCore<T, I>;
+
+ public:
+  using typename Base::MatrixCore;
+  using typename Base::VectorCore;
+  using typename Base::View;
+
+  OvLinJacobiSparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
+
+  OvLinJacobiSparsePrecondCore& factorize(const MatrixCore& A) override {
+    OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
+    const OvCompressedCsr<T, I> a(A);
+    BuildDiagonal(a.view());
+    return *this;
+  }
+  OvLinJacobiSparsePrecondCore& FactorizeFromArrays() override {
+    OV_CHECK(this->m_rowPtr && this->m_colPtr && this->m_valPtr, "Invalid nullptr of input matrix!");
+    OV_CHECK(this->m_rows > 0 && this->m_cols > 0 && this->m_nnz > 0, "Invalid params of input matrix!");
+    this->CheckArrays();
+    BuildDiagonal(this->ArrayView());
+    return *this;
+  }
+  OvLinJacobiSparsePrecondCore& compute() override {
+    this->ComputeFromArrays();
+    return *this;
+  }
+  OvLinJacobiSparsePrecondCore& compute(const MatrixCore& A) override {
+    this->ComputeFromMatrix(A);
+    return *this;
+  }
+
+  // res_i = rhs_i / a_ii; a diagonal below the guard gives res_i = rhs_i and warning 3.
+  int solve(const T* rhs, T* res, int size) override {
+    Base::CheckRawSolveArgs(rhs, res, size);
+    if (!this->m_isFactorized) return this->NotComputed();
+    this->m_statistics.Start(3, "solve");
+    if (this->m_equNormalized) {
+      std::copy(rhs, rhs + size, res);
+    } else {
+      // Every component is checked before any is written.
+      OV_CHECK(static_cast<size_t>(size) <= m_diag.size(), "Invalid input index");
+      for (int i = 0; i < size; ++i) {
+        const T d = m_diag.at(static_cast<size_t>(i));
+        res[i] = this->PivotOk(d) ? rhs[i] / d : rhs[i];
+      }
+    }
+    this->m_statistics.Stop(3);
+    return this->m_errFlag;
+  }
+  using Base::solve;
+
+  OvPreCondType GetPrecondType() const override { return OvPreCondType::Jacobi; }
+
+  // The diagonal entries a_ii themselves (1 for a row that stores none).
+  const VectorCore& GetDiagonal() const { return m_diag; }
+
+ private:
+  // With the equations normalised there is nothing to build: the solve copies.
+  void BuildDiagonal(const View& a) {
+    this->BeginFactorization();
+    this->m_statistics.Start(1, "factorize");
+    if (!this->m_equNormalized) {
+      m_diag.SetConstant(static_cast<size_t>(a.rows), T(1));
+      for (int i = 0; i < a.rows; ++i)
+        for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p)
+          if (a.colIdx[p] == i) {
+            this->PivotOk(a.val[p]);
+            m_diag.at(static_cast<size_t>(i)) = a.val[p];
+          }
+    }
+    this->m_isFactorized = true;
+    this->m_statistics.Stop(1);
+  }
+
+  VectorCore m_diag;
+};
+
+}  // namespace Matrix
+}  // namespace ORVANE
+
+#endif

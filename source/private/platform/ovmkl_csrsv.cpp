@@ -1,0 +1,71 @@
+// The triangular-solve part of the MKL layer: lower or upper, unit or non-unit diagonal,
+// zero-based CSR with rows in any column order.
+
+#include "platform/ovmkl_csrsv.h"
+
+#include "platform/ovcheck.h"
+
+namespace ovmkl {
+namespace {
+
+bool IsLetter(const char* text, char upper) {
+  return text[0] == upper || text[0] == upper - 'A' + 'a';
+}
+
+// Every entry read by the solve must lie inside the m x m matrix.
+bool ValidRows(MKL_INT m, const MKL_INT* indx, const MKL_INT* pntrb, const MKL_INT* pntre) {
+  for (MKL_INT i = 0; i < m; ++i) {
+    if (pntrb[i] < 0 || pntre[i] < pntrb[i]) return false;
+    for (MKL_INT p = pntrb[i]; p < pntre[i]; ++p)
+      if (indx[p] < 0 || indx[p] >= m) return false;
+  }
+  return true;
+}
+
+// Row i of the triangle: y_i = (x_i - sum of the off-diagonal entries of the triangle times y)
+// divided by the pivot (1 for a unit diagonal). x_i is read before y_i is written.
+inline double SolveRow(MKL_INT i, bool lower, bool unit, const double* val, const MKL_INT* indx,
+                       MKL_INT begin, MKL_INT end, const double* x, const double* y) {
+  double sum = 0.0;
+  double pivot = 0.0;
+  for (MKL_INT p = begin; p < end; ++p) {
+    const MKL_INT j = indx[p];
+    if (j == i)
+      pivot += val[p];
+    else if (lower ? j < i : j > i)
+      sum += val[p] * y[j];
+  }
+  const double r = x[i] - sum;
+  return unit ? r : r / pivot;
+}
+
+}  // namespace
+
+void mkl_dcsrsv(const char* transa, const MKL_INT* m, const double* alpha, const char* matdescra,
+                const double* val, const MKL_INT* indx, const MKL_INT* pntrb, const MKL_INT* pntre,
+                const double* x, double* y) {
+  OV_CHECK(transa && m && alpha && matdescra, "csrsv: null argument");
+  OV_CHECK(IsLetter(transa, 'N'), "csrsv: only transa 'N' is supported");
+  OV_CHECK(*alpha == 1.0, "csrsv: only alpha = 1 is supported");
+  OV_CHECK(IsLetter(matdescra, 'T'), "csrsv: only a triangular matrix (matdescra[0] 'T') is supported");
+  const bool lower = IsLetter(matdescra + 1, 'L');
+  OV_CHECK(lower || IsLetter(matdescra + 1, 'U'), "csrsv: matdescra[1] must be 'L' or 'U'");
+  const bool unit = IsLetter(matdescra + 2, 'U');
+  OV_CHECK(unit || IsLetter(matdescra + 2, 'N'), "csrsv: matdescra[2] must be 'U' or 'N'");
+  OV_CHECK(IsLetter(matdescra + 3, 'C'), "csrsv: only zero-based indexing (matdescra[3] 'C') is supported");
+  OV_CHECK(*m >= 0, "csrsv: invalid size");
+  const MKL_INT n = *m;
+  if (n == 0) return;
+  OV_CHECK(val && indx && pntrb && pntre && x && y, "csrsv: null argument");
+  OV_CHECK(ValidRows(n, indx, pntrb, pntre), "csrsv: an entry lies outside the matrix");
+
+  if (lower) {
+    for (MKL_INT i = 0; i < n; ++i)
+      y[i] = SolveRow(i, true, unit, val, indx, pntrb[i], pntre[i], x, y);
+  } else {
+    for (MKL_INT i = n - 1; i >= 0; --i)
+      y[i] = SolveRow(i, false, unit, val, indx, pntrb[i], pntre[i], x, y);
+  }
+}
+
+}  // namespace ovmkl

@@ -1,0 +1,104 @@
+#ifndef OV_TESTS_DENSEMATRIX_SUPPORT_H
+#define OV_TESTS_DENSEMATRIX_SUPPORT_H
+
+// Helpers of the dense matrix tests: check expectations, small fixtures, scripted random draws
+// and std::cout capture.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <initializer_list>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "OvCheckFailure.h"
+#include "matrixlib/ovdensematrixcore.h"
+#include "platform/ovrandom.h"
+
+namespace densetest {
+
+// f must fail a check; with anyMessage false its message must be `message`.
+template <class F>
+void ExpectCheck(F f, const std::string& message, bool anyMessage = false) {
+  try {
+    f();
+    ADD_FAILURE() << "no check failed; expected \"" << message << "\"";
+  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
+    if (!anyMessage) {
+      EXPECT_EQ(e.message(), message);
+    }
+  }
+}
+
+// A rows x cols core from values given row by row.
+template <class T = double>
+ORVANE::Matrix::OvDenseMatrixCore<T> MakeCore(size_t rows, size_t cols, std::initializer_list<T> rowMajor) {
+  std::vector<T> v(rowMajor);
+  return ORVANE::Matrix::OvDenseMatrixCore<T>::FromRowMajor(v.data(), rows, cols);
+}
+
+inline ORVANE::Matrix::OvDenseMatrixCore<double> MakeD(size_t rows, size_t cols,
+                                                       std::initializer_list<double> rowMajor) {
+  return MakeCore<double>(rows, cols, rowMajor);
+}
+
+// Pins the random source to a script of draws for the lifetime of the object.
+class ScriptedRand {
+ public:
+  explicit ScriptedRand(std::vector<int> draws) {
+    Draws() = std::move(draws);
+    Next() = 0;
+    ORVANE::Matrix::OvSetRandSource(&Draw);
+  }
+  ~ScriptedRand() { ORVANE::Matrix::OvSetRandSource(nullptr); }
+  ScriptedRand(const ScriptedRand&) = delete;
+  ScriptedRand& operator=(const ScriptedRand&) = delete;
+
+ private:
+  static std::vector<int>& Draws() {
+    static std::vector<int> d;
+    return d;
+  }
+  static size_t& Next() {
+    static size_t n = 0;
+    return n;
+  }
+  static int Draw() {
+    std::vector<int>& d = Draws();
+    const int r = d.empty() ? 0 : d[Next() % d.size()];
+    ++Next();
+    return r;
+  }
+};
+
+// Captures std::cout; restores its buffer, flags, precision and fill afterwards.
+class CoutCapture {
+ public:
+  CoutCapture()
+      : m_old(std::cout.rdbuf(m_buf.rdbuf())),
+        m_flags(std::cout.flags()),
+        m_precision(std::cout.precision()),
+        m_fill(std::cout.fill()) {}
+  ~CoutCapture() {
+    std::cout.rdbuf(m_old);
+    std::cout.flags(m_flags);
+    std::cout.precision(m_precision);
+    std::cout.fill(m_fill);
+  }
+  CoutCapture(const CoutCapture&) = delete;
+  CoutCapture& operator=(const CoutCapture&) = delete;
+  std::string str() const { return m_buf.str(); }
+
+ private:
+  std::ostringstream m_buf;
+  std::streambuf* m_old;
+  std::ios::fmtflags m_flags;
+  std::streamsize m_precision;
+  char m_fill;
+};
+
+}  // namespace densetest
+
+#endif
