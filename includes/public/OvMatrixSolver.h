@@ -6,6 +6,7 @@
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
 #include "OvDenseVector.h"
+#include "OvDenseMatrix.h"
 #include "OvLinSolverEnums.h"
 #include "OvMVBaseCore.h"
 #include "OvSparseMatrixI.h"

@@ -276,3 +276,25 @@ TEST(DenseCore, PrintsInEigensDefaultFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DenseCore, SparseViewDropsOnlyExactZeros) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const CoreD m = MakeD(2, 3, {0, 1e-20, 0, -3, 0, nan});
+  const auto s = m.SparseView<int>();
+  EXPECT_TRUE(s.isCompressed());
+  ASSERT_EQ(s.rows(), 2);
+  ASSERT_EQ(s.cols(), 3);
+  ASSERT_EQ(s.nonZeros(), 3);
+  EXPECT_EQ(s.coeff(0, 1), 1e-20);
+  EXPECT_EQ(s.coeff(1, 0), -3);
+  EXPECT_TRUE(std::isnan(s.coeff(1, 2)));
+  EXPECT_EQ(CoreD(4, 2, 0.0).SparseView<int>().nonZeros(), 0);
+
+  CoreF f(1, 2, 0.0f);
+  f(0, 1) = 1e-30f;
+  EXPECT_EQ(f.SparseView<int>().nonZeros(), 1);
+}
+
+}  // namespace

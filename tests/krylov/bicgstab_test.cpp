@@ -51,6 +51,31 @@ TEST_F(Bicgstab, SolvedStartVector) {
   }
 }
 
+// The plain loop counts from 1: its first in-loop line is numbered 2 and has no header; the
+// preconditioned loop's first line is numbered 1 with the header.
+TEST_F(Bicgstab, TableLines) {
+  const Triplets t = {{0, 0, 4}, {0, 1, 1}, {1, 0, 2}, {1, 1, 3}, {2, 2, 5}, {2, 0, 1}};
+  for (bool precond : {false, true}) {
+    SpyPrecond M;
+    BiCGSTAB s(precond ? &M : nullptr);
+    s.SetPrint(true);
+    Csr A = MakeCsr(3, 3, t);
+    Vec b = MakeVec({1, 2, 3}), x(3);
+    StreamCapture cap(std::cout);
+    ASSERT_EQ(s.OvSolve(A, b, x), 1);
+    const std::string out = cap.str();
+    const std::string start = precond ? "start to iterations with preconditioned ViZuzaro...\n"
+                                      : "start to iterations with ViZuzaro...\n";
+    if (precond) {
+      EXPECT_EQ(out.rfind(start + "Iteration  Absolute Error  ", 0), 0u) << out;
+      EXPECT_EQ(out.substr(start.size()).find("\n1          "), 11u + 7 * 16) << out;
+    } else {
+      EXPECT_EQ(out.rfind(start + "2          ", 0), 0u) << out;
+      EXPECT_EQ(out.find("Iteration  "), std::string::npos);
+    }
+  }
+}
+
 // A budget of 1 lets the plain loop make no pass: it reports 1 iteration.
 TEST_F(Bicgstab, BudgetOfOne) {
   BiCGSTAB s;

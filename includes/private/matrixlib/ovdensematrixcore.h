@@ -513,6 +513,20 @@ class OvDenseMatrixCore {
         scale * VecOf(vec).segment(IndexArg(vecStartIndex), IndexArg(commonLength));
   }
 
+  // ---------------------------------------------------------------- conversion
+
+  // Every entry that is not exactly zero, as a compressed row-major Eigen sparse matrix. Eigen's
+  // sparseView with reference 0 keeps x unless |x| <= 0 * epsilon, however small x is; the
+  // epsilon is the instance's precision.
+  template <class StorageIndex>
+  Eigen::SparseMatrix<T, Eigen::RowMajor, StorageIndex> SparseView() const {
+    const Eigen::SparseMatrix<T, Eigen::ColMajor, StorageIndex> byColumn =
+        Mat().sparseView(static_cast<T>(0), DefaultPrecision());
+    Eigen::SparseMatrix<T, Eigen::RowMajor, StorageIndex> byRow(byColumn);
+    byRow.makeCompressed();
+    return byRow;
+  }
+
   // ---------------------------------------------------------------- printing
 
   // Eigen's default stream format, then a line end (an empty matrix prints only the line end).
@@ -584,7 +598,13 @@ OvDenseMatrixCore<T> OvOuterProduct(const OvVectorCore<T>& a, const OvVectorCore
   OV_CHECK(a.m_size > 0 && b.m_size > 0 && a.m_VectorPtr && b.m_VectorPtr,
            "the size doesn't match in the CrossProduct");
   OvDenseMatrixCore<T> m(a.m_size, b.m_size);
-  m.Mat().noalias() = *a.m_VectorPtr * b.m_VectorPtr->transpose();
+  // A plain loop: Eigen's packet broadcast of a std::complex<float> factor reads it as an
+  // 8-byte-aligned double, which the factor need not be.
+  const T* x = a.m_VectorPtr->data();
+  const T* y = b.m_VectorPtr->data();
+  T* out = m.m_MatrixPtr->data();
+  for (size_t j = 0; j < b.m_size; ++j)
+    for (size_t i = 0; i < a.m_size; ++i) out[i + j * a.m_size] = x[i] * y[j];
   return m;
 }
 
