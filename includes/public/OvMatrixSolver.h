@@ -10,6 +10,7 @@
 #include "OvLinSolverEnums.h"
 #include "OvMVBaseCore.h"
 #include "OvSparseMatrixI.h"
+#include "OvCSRMatrix.h"
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"

@@ -8,8 +8,14 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include <omp.h>
 
 #include "OvCheckFailure.h"
+#include "matrixlib/ovcsrmatrixcore.h"
 
 namespace csrtest {
 
@@ -49,3 +55,42 @@ class CoutCapture {
 }  // namespace csrtest
 
 #endif
+
+namespace csrtest {
+
+template <class T>
+using Entry = std::tuple<int, int, T>;
+
+// A compressed core holding exactly the listed entries (zeros included).
+template <class T, class I = int>
+ORVANE::Matrix::OvCSRMatrixCore<T, I> Build(int rows, int cols, const std::vector<Entry<T>>& entries) {
+  ORVANE::Matrix::OvCSRMatrixCore<T, I> c(rows, cols);
+  for (const auto& e : entries) c.coeffRef(std::get<0>(e), std::get<1>(e)) = std::get<2>(e);
+  c.makeCompressed();
+  return c;
+}
+
+// The stored entries of a core, row by row, as (row, column, value).
+template <class T, class I>
+std::vector<Entry<T>> Entries(const ORVANE::Matrix::OvCSRMatrixCore<T, I>& c) {
+  std::vector<Entry<T>> out;
+  const auto& m = *c.m_Matrix;
+  for (Eigen::Index r = 0; r < m.outerSize(); ++r) {
+    for (typename std::decay_t<decltype(m)>::InnerIterator it(m, r); it; ++it) {
+      out.emplace_back(static_cast<int>(it.row()), static_cast<int>(it.col()), it.value());
+    }
+  }
+  return out;
+}
+
+// Restores the OpenMP thread count a test changes.
+class ThreadCountGuard {
+ public:
+  ThreadCountGuard() : m_saved(omp_get_max_threads()) {}
+  ~ThreadCountGuard() { omp_set_num_threads(m_saved); }
+
+ private:
+  int m_saved;
+};
+
+}  // namespace csrtest

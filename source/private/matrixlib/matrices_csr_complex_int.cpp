@@ -1,0 +1,8 @@
+// OvCSRMatrix<std::complex<double>, int>: every member.
+#include "matrices_csr_members.h"
+
+namespace ORVANE {
+namespace Matrix {
+template class OvCSRMatrix<std::complex<double>, int>;
+}  // namespace Matrix
+}  // namespace ORVANE
