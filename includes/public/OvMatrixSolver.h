@@ -16,4 +16,8 @@
 #include "OvCsrSpmv.h"
 #include "OvCOOVector.h"
 
+#include "OvLinSparsePrecond.h"
+#include "OvLinIterSparseSolver.h"
+#include "OvLinIterSparseFactory.h"
+
 #endif
