@@ -63,7 +63,8 @@ class OV_API OvCOOVector {
   void SortForCsr();
   // Writes the compressed-row arrays in index base `base`: rows + 1 row starts, and one column
   // index and one value per distinct position, in ascending column order within each row.
-  void COO2CSR(int base, std::vector<I>& rowStart, std::vector<I>& colIndex, std::vector<T>& values);
+  void COO2CSR(int base, std::vector<I>& rowStart, std::vector<I>& colIndex,
+               std::vector<T>& values);
   // Prints every entry as "(row,col): value", one per line, between two line ends.
   void Print();
 

@@ -15,6 +15,8 @@
 #include "OvThreads.h"
 #include "OvCsrSpmv.h"
 #include "OvCOOVector.h"
+#include "OvCSCMatrix.h"
+#include "OvCOOMatrix.h"
 
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"

@@ -38,6 +38,39 @@ TEST(ILUT, DenseDiagonallyDominantSystemSolvesExactly) {
   }
 }
 
+TEST(ILUT, AlternativeFactorisationKeepsWholeRowsOfSmallSystems) {
+  // Its fill count is not halved: int(9 / 3 + 1) = 4, capped at n = 3.
+  const Dense a = {{10, -2, 3}, {1, 8, -4}, {-2, 5, 12}};
+  const std::vector<double> x = {1.5, -2.0, 0.25};
+  ILUT p;
+  p.factorize(FromDense(a).ToCore());
+  EXPECT_TRUE(p.IsFactorized());
+  EXPECT_EQ(p.GetFill(), 3);
+  Vec res(3, 0.0);
+  EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), 0);
+  ExpectNear(res, x, 1e-14);
+  // A vanished diagonal is reported before it is shifted.
+  Csr z;
+  z.rows = z.cols = 2;
+  z.Add(1, 3.0);
+  z.EndRow();
+  z.Add(1, 2.0);
+  z.EndRow();
+  ILUT q;
+  q.SetPermute(false);
+  std::string out;
+  {
+    CoutCapture capture;
+    q.factorize(z.ToCore());
+    out = capture.str();
+  }
+  EXPECT_EQ(out,
+            "Zero Diagonal entry in [m_U] is found at [0]th place !\n"
+            "Very Dangerous diagonal shift,[shift] = sqrt(tau) * row(0).norm(), then is inserted in [m_U] at [0]th "
+            "place !\n");
+  EXPECT_NEAR(q.GetUpperFactor().coeff(0, 0), 3e-5, 1e-20);
+}
+
 TEST(ILUT, DiagonalAndIdentityMatrices) {
   ILUT d;
   d.compute(FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}).ToCore());

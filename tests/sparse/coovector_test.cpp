@@ -36,21 +36,29 @@ TEST_P(CooVectorTable, ConvertsToCsrArrays) {
   EXPECT_EQ(list.Nonzeros(), static_cast<int>(c.entries.size()));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lists, CooVectorTable,
     ::testing::Values(
-        ListCase{"SumsDuplicatesBase0", 2, 2, 0, 0, {{0, 1, 2.0}, {1, 0, 4.0}, {0, 1, 3.0}}, {0, 1, 2}, {1, 0}, {5.0, 4.0}},
-        ListCase{"SumsDuplicatesBase1", 2, 2, 0, 1, {{0, 1, 2.0}, {1, 0, 4.0}, {0, 1, 3.0}}, {1, 2, 3}, {2, 1}, {5.0, 4.0}},
-        ListCase{"OnlyLastRow", 3, 3, 0, 0, {{2, 2, 1.0}, {2, 0, 1.0}}, {0, 0, 0, 2}, {0, 2}, {1.0, 1.0}},
-        ListCase{"OneBasedListZeroBasedArrays", 2, 2, 1, 0, {{2, 2, 8.0}, {1, 1, 7.0}}, {0, 1, 2}, {0, 1}, {7.0, 8.0}},
-        ListCase{"ThreeAtOnePosition", 2, 2, 0, 0, {{1, 1, 1.0}, {1, 1, 2.0}, {1, 1, 4.0}}, {0, 0, 1}, {1}, {7.0}},
+        ListCase{"SumsDuplicatesBase0", 2, 2, 0, 0, {{0, 1, 2.0}, {1, 0, 4.0}, {0, 1, 3.0}},
+                 {0, 1, 2}, {1, 0}, {5.0, 4.0}},
+        ListCase{"SumsDuplicatesBase1", 2, 2, 0, 1, {{0, 1, 2.0}, {1, 0, 4.0}, {0, 1, 3.0}},
+                 {1, 2, 3}, {2, 1}, {5.0, 4.0}},
+        ListCase{"OnlyLastRow", 3, 3, 0, 0, {{2, 2, 1.0}, {2, 0, 1.0}},
+                 {0, 0, 0, 2}, {0, 2}, {1.0, 1.0}},
+        ListCase{"OneBasedListZeroBasedArrays", 2, 2, 1, 0, {{2, 2, 8.0}, {1, 1, 7.0}},
+                 {0, 1, 2}, {0, 1}, {7.0, 8.0}},
+        ListCase{"ThreeAtOnePosition", 2, 2, 0, 0, {{1, 1, 1.0}, {1, 1, 2.0}, {1, 1, 4.0}},
+                 {0, 0, 1}, {1}, {7.0}},
         ListCase{"EmptyListBase0", 3, 2, 0, 0, {}, {0, 0, 0, 0}, {}, {}},
         ListCase{"EmptyListBase1", 2, 2, 1, 1, {}, {1, 1, 1}, {}, {}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(CooVector, SixtyFourBitUnsignedIndices) {
   using Entry = COOEntry<float, OvUInt64>;
-  OvCOOVector<float, OvUInt64> list({Entry{2, 1, 1.5f}, Entry{1, 2, 2.0f}, Entry{2, 1, 0.5f}}, 2, 2, 3, 1);
+  OvCOOVector<float, OvUInt64> list({Entry{2, 1, 1.5f}, Entry{1, 2, 2.0f}, Entry{2, 1, 0.5f}}, 2, 2,
+                                    3, 1);
   std::vector<OvUInt64> rowStart, colIndex;
   std::vector<float> values;
   list.COO2CSR(0, rowStart, colIndex, values);
@@ -73,9 +81,12 @@ TEST(CooVector, ReadsOnlyTheFirstNnzSortedEntries) {
 TEST(CooVector, Failures) {
   std::vector<int> rs, ci;
   std::vector<double> v;
-  EXPECT_EQ(CheckMessage([] { OvCOOVector<double, int>({{0, 0, 1.0}}, 1, 1, 0, 0); }),
+  EXPECT_EQ(CheckMessage([] {
+              OvCOOVector<double, int>({{0, 0, 1.0}}, 1, 1, 0, 0);
+            }),
             "Invalid input nnz, nnz should larger than zero!");
-  EXPECT_EQ(CheckMessage([] { OvCOOVector<double, int>(2, 2, 0).SortForCsr(); }), "The coo vector is empty!");
+  EXPECT_EQ(CheckMessage([] { OvCOOVector<double, int>(2, 2, 0).SortForCsr(); }),
+            "The coo vector is empty!");
 
   OvCOOVector<double, int> tooFew({{0, 0, 1.0}}, 2, 2, 2, 0);
   EXPECT_EQ(CheckMessage([&] { tooFew.COO2CSR(0, rs, ci, v); }),
@@ -86,12 +97,14 @@ TEST(CooVector, Failures) {
     OvCOOVector<double, int> bad(2, 2, 0);
     bad.PushBack(entry);
     rs = {42};
-    EXPECT_EQ(CheckMessage([&] { bad.COO2CSR(0, rs, ci, v); }), "The coo entry index is out of the matrix range");
+    EXPECT_EQ(CheckMessage([&] { bad.COO2CSR(0, rs, ci, v); }),
+              "The coo entry index is out of the matrix range");
     EXPECT_EQ(rs, std::vector<int>{42});  // nothing written
   }
   OvCOOVector<double, int> oneBased(2, 2, 1);
   oneBased.PushBack({0, 1, 1.0});
-  EXPECT_EQ(CheckMessage([&] { oneBased.COO2CSR(0, rs, ci, v); }), "The coo entry index is out of the matrix range");
+  EXPECT_EQ(CheckMessage([&] { oneBased.COO2CSR(0, rs, ci, v); }),
+            "The coo entry index is out of the matrix range");
 }
 
 TEST(CooVector, CopiesShareOneList) {

@@ -32,14 +32,14 @@ class OvCOOMatrixCore {
  public:
   using Triplet = Eigen::Triplet<T, int>;
 
-  I* row = nullptr;         // row indices, one per entry
-  I* col = nullptr;         // column indices, one per entry
-  T* value = nullptr;       // values, one per entry
-  int nnz = 0;              // entries in use
-  int m_row = 0;            // row count
-  int m_col = 0;            // column count
-  int m_allocatedSize = 0;  // length of the arrays the core last allocated
-  std::size_t m_owners = 1; // handles that refer to this core's cell
+  I* row = nullptr;          // row indices, one per entry
+  I* col = nullptr;          // column indices, one per entry
+  T* value = nullptr;        // values, one per entry
+  int nnz = 0;               // entries in use
+  int m_row = 0;             // row count
+  int m_col = 0;             // column count
+  int m_allocatedSize = 0;   // length of the arrays the core last allocated
+  std::size_t m_owners = 1;  // handles that refer to this core's cell
 
   OvCOOMatrixCore() = default;
   OvCOOMatrixCore(int rows, int cols) : m_row(rows), m_col(cols) {}
@@ -235,9 +235,11 @@ class OvCOOMatrixCore {
   I* m_ownRow = nullptr;  // the arrays the core allocated (installed or not)
   I* m_ownCol = nullptr;
   T* m_ownValue = nullptr;
-  T m_absent = T(0);      // target of operator() for a position no entry holds
+  T m_absent = T(0);  // target of operator() for a position no entry holds
 
-  bool OwnsCurrentArrays() const { return row == m_ownRow && col == m_ownCol && value == m_ownValue; }
+  bool OwnsCurrentArrays() const {
+    return row == m_ownRow && col == m_ownCol && value == m_ownValue;
+  }
 
   void FreeOwnArrays() {
     delete[] m_ownRow;

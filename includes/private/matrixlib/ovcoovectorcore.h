@@ -103,7 +103,8 @@ class OvCOOVectorCore {
     });
   }
 
-  void COO2CSR(int base, std::vector<I>& rowStart, std::vector<I>& colIndex, std::vector<T>& values) {
+  void COO2CSR(int base, std::vector<I>& rowStart, std::vector<I>& colIndex,
+               std::vector<T>& values) {
     const std::size_t count = static_cast<std::size_t>(nnz);
     OV_CHECK(count <= m_cooVec.size(), "Invalid input nnz, nnz exceeds the number of coo entries!");
     for (const Entry& e : m_cooVec) {

@@ -50,7 +50,8 @@ class OvCSCMatrixCore {
   // ---- construction, copy, destruction -------------------------------------------------------
 
   OvCSCMatrixCore() : m_m(0), m_n(0), m_Matrix(new EigenMatrix()) {}
-  OvCSCMatrixCore(int rows, int cols) : m_m(rows), m_n(cols), m_Matrix(new EigenMatrix(rows, cols)) {}
+  OvCSCMatrixCore(int rows, int cols)
+      : m_m(rows), m_n(cols), m_Matrix(new EigenMatrix(rows, cols)) {}
   explicit OvCSCMatrixCore(int n) : OvCSCMatrixCore(n, n) {}
 
   // A copy of the matrix that the caller's zero-based column-compressed arrays describe: column j
@@ -64,7 +65,9 @@ class OvCSCMatrixCore {
 
   // Converts a compressed-row core: the same entries, stored by columns in ascending row order.
   explicit OvCSCMatrixCore(const OvCSRMatrixCore<T, I>& csr)
-      : m_m(static_cast<int>(csr.rows())), m_n(static_cast<int>(csr.cols())), m_Matrix(new EigenMatrix()) {
+      : m_m(static_cast<int>(csr.rows())),
+        m_n(static_cast<int>(csr.cols())),
+        m_Matrix(new EigenMatrix()) {
     std::unique_ptr<EigenMatrix> guard(m_Matrix);
     *m_Matrix = *csr.m_Matrix;
     guard.release();
@@ -73,7 +76,8 @@ class OvCSCMatrixCore {
   OvCSCMatrixCore(const OvCSCMatrixCore& other) : OvCSCMatrixCore() { *this = other; }
 
   // Moves hand the matrix over; the source is left without one.
-  OvCSCMatrixCore(OvCSCMatrixCore&& other) noexcept : m_m(other.m_m), m_n(other.m_n), m_Matrix(other.m_Matrix) {
+  OvCSCMatrixCore(OvCSCMatrixCore&& other) noexcept
+      : m_m(other.m_m), m_n(other.m_n), m_Matrix(other.m_Matrix) {
     other.m_Matrix = nullptr;
     other.m_m = other.m_n = 0;
   }
@@ -156,7 +160,8 @@ class OvCSCMatrixCore {
   }
   void makeCompressed() { m_Matrix->makeCompressed(); }
 
-  // ---- element access -----------------------------------------------------------------------------
+  // ---- element access
+  // -----------------------------------------------------------------------------
 
   T Coeff(std::size_t row, std::size_t col) const {
     CheckMatrix();
@@ -177,9 +182,12 @@ class OvCSCMatrixCore {
     return m_Matrix->insert(static_cast<int>(row), static_cast<int>(col));
   }
 
-  // ---- arithmetic: results are new cores ---------------------------------------------------------
+  // ---- arithmetic: results are new cores
+  // ---------------------------------------------------------
 
-  OvCSCMatrixCore operator*(T s) const { return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix * s); }
+  OvCSCMatrixCore operator*(T s) const {
+    return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix * s);
+  }
 
   // Floating values follow IEEE division; the integer instance divides with truncation and
   // refuses a zero divisor and the one quotient that overflows.
@@ -235,17 +243,20 @@ class OvCSCMatrixCore {
   T Norm() const {
     CheckMatrix();
     if constexpr (kIsInteger) {
-      eigen_assert(m_Matrix->rows() > 0 && m_Matrix->cols() > 0 && "you are using a non initialized matrix");
+      eigen_assert(m_Matrix->rows() > 0 && m_Matrix->cols() > 0 &&
+                   "you are using a non initialized matrix");
       T squares = 0;
       for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j)
-        for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it) squares += it.value() * it.value();
+        for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it)
+          squares += it.value() * it.value();
       return static_cast<T>(std::sqrt(static_cast<double>(squares)));
     } else {
       return T(m_Matrix->norm());
     }
   }
 
-  // ---- products, assembly, printing ---------------------------------------------------------------
+  // ---- products, assembly, printing
+  // ---------------------------------------------------------------
 
   // A x, column by column in storage order, on the calling thread.
   OvVectorCore<T> MultVec(const OvVectorCore<T>& x) const {
@@ -253,24 +264,29 @@ class OvCSCMatrixCore {
     EigenVector result = EigenVector::Zero(static_cast<Eigen::Index>(rows()));
     const EigenVector& xv = *x.m_VectorPtr;
     for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j)
-      for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it) result[it.row()] += xv[j] * it.value();
+      for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it)
+        result[it.row()] += xv[j] * it.value();
     return OvVectorCore<T>(std::move(result));
   }
 
   // The symmetric matrix whose entries are listed (index base `start`): every off-diagonal entry is
   // also stored mirrored; entries at one position are summed.
-  void SetFromUpperTriangleCOO(std::vector<T>& values, std::vector<I>& rowIdx, std::vector<I>& colIdx,
-                               std::size_t rows, std::size_t cols, I start) {
+  void SetFromUpperTriangleCOO(std::vector<T>& values, std::vector<I>& rowIdx,
+                               std::vector<I>& colIdx, std::size_t rows, std::size_t cols,
+                               I start) {
     CheckMatrix();
     OV_CHECK(start == I(0) || start == I(1), "The input start value should be 0 or 1");
     const std::size_t n = values.size();
-    OV_CHECK(rowIdx.size() >= n && colIdx.size() >= n, "The index vectors are shorter than the value vector");
+    OV_CHECK(rowIdx.size() >= n && colIdx.size() >= n,
+             "The index vectors are shorter than the value vector");
     for (std::size_t k = 0; k < n; ++k) {
-      const bool inside = detail::OvRebasedIndexInRange(rowIdx[k], static_cast<long long>(start), rows) &&
-                          detail::OvRebasedIndexInRange(colIdx[k], static_cast<long long>(start), cols);
-      const bool mirrorInside = rowIdx[k] == colIdx[k] ||
-                                (detail::OvRebasedIndexInRange(colIdx[k], static_cast<long long>(start), rows) &&
-                                 detail::OvRebasedIndexInRange(rowIdx[k], static_cast<long long>(start), cols));
+      const bool inside =
+          detail::OvRebasedIndexInRange(rowIdx[k], static_cast<long long>(start), rows) &&
+          detail::OvRebasedIndexInRange(colIdx[k], static_cast<long long>(start), cols);
+      const bool mirrorInside =
+          rowIdx[k] == colIdx[k] ||
+          (detail::OvRebasedIndexInRange(colIdx[k], static_cast<long long>(start), rows) &&
+           detail::OvRebasedIndexInRange(rowIdx[k], static_cast<long long>(start), cols));
       OV_CHECK(inside && mirrorInside, "The input index is out of the matrix range");
     }
     m_m = static_cast<int>(rows);
@@ -295,11 +311,14 @@ class OvCSCMatrixCore {
     std::ostream& os = std::cout;
     const std::size_t stored = nonZeros();
     os << std::endl << "column index vector: " << std::endl;
-    for (std::size_t j = 0; j <= cols(); ++j) os << std::setw(w) << std::left << m_Matrix->outerIndexPtr()[j];
+    for (std::size_t j = 0; j <= cols(); ++j)
+      os << std::setw(w) << std::left << m_Matrix->outerIndexPtr()[j];
     os << std::endl << "row index vector: " << std::endl;
-    for (std::size_t k = 0; k < stored; ++k) os << std::setw(w) << std::left << m_Matrix->innerIndexPtr()[k];
+    for (std::size_t k = 0; k < stored; ++k)
+      os << std::setw(w) << std::left << m_Matrix->innerIndexPtr()[k];
     os << std::endl << "nonZero entries vector: " << std::endl;
-    for (std::size_t k = 0; k < stored; ++k) os << std::setw(w) << std::left << m_Matrix->valuePtr()[k];
+    for (std::size_t k = 0; k < stored; ++k)
+      os << std::setw(w) << std::left << m_Matrix->valuePtr()[k];
     os << std::endl << std::endl << "total matrix info:" << std::endl;
     for (std::size_t r = 0; r < rows(); ++r) {
       for (std::size_t c = 0; c < cols(); ++c) os << std::setw(w) << std::left << Coeff(r, c);
@@ -319,8 +338,9 @@ class OvCSCMatrixCore {
 
   // Value slots the entries may occupy: all of them in uncompressed mode, gaps included.
   Eigen::Index StoredSlots() const {
-    return m_Matrix->isCompressed() ? m_Matrix->nonZeros()
-                                    : static_cast<Eigen::Index>(m_Matrix->outerIndexPtr()[m_Matrix->outerSize()]);
+    return m_Matrix->isCompressed()
+               ? m_Matrix->nonZeros()
+               : static_cast<Eigen::Index>(m_Matrix->outerIndexPtr()[m_Matrix->outerSize()]);
   }
 
   template <class Expr>
@@ -340,7 +360,8 @@ class OvCSCMatrixCore {
   static void CheckColumnArrays(int rows, int cols, const I* outer, const I* inner) {
     OV_CHECK(rows >= 0 && cols >= 0, "Invalid input matrix size");
     OV_CHECK(outer != nullptr && outer[0] >= I(0), "Invalid input column start array");
-    for (int j = 0; j < cols; ++j) OV_CHECK(outer[j] <= outer[j + 1], "Invalid input column start array");
+    for (int j = 0; j < cols; ++j)
+      OV_CHECK(outer[j] <= outer[j + 1], "Invalid input column start array");
     for (I k = outer[0]; k < outer[cols]; ++k)
       OV_CHECK(inner[k] >= I(0) && inner[k] < static_cast<I>(rows), "Invalid input row index");
   }

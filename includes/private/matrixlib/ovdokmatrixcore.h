@@ -26,12 +26,12 @@ class OvDOKMatrixCore {
  public:
   using RowMap = std::unordered_map<int, T>;
 
-  std::unordered_map<int, RowMap> m_dok;          // m_dok[r][c]: the value at (r, c)
-  std::vector<std::vector<int>> m_rows_of_col;    // per column: the rows holding an entry
-  std::vector<std::vector<int>> m_cols_of_row;    // per row: the columns holding an entry
+  std::unordered_map<int, RowMap> m_dok;        // m_dok[r][c]: the value at (r, c)
+  std::vector<std::vector<int>> m_rows_of_col;  // per column: the rows holding an entry
+  std::vector<std::vector<int>> m_cols_of_row;  // per row: the columns holding an entry
   std::size_t m_num_rows = 0;
   std::size_t m_num_cols = 0;
-  std::size_t m_nnz = 0;                          // as given to SetFromCSRCSC
+  std::size_t m_nnz = 0;  // as given to SetFromCSRCSC
 
   OvDOKMatrixCore() = default;
 
@@ -58,7 +58,8 @@ class OvDOKMatrixCore {
     m_nnz = nnz;
     for (std::size_t i = 0; i < rows; ++i) {
       RowMap& row = m_dok[static_cast<int>(i)];
-      for (int j = csrRowStart[i]; j < csrRowStart[i + 1]; ++j) row.emplace(csrColIdx[j], csrValues[j]);
+      for (int j = csrRowStart[i]; j < csrRowStart[i + 1]; ++j)
+        row.emplace(csrColIdx[j], csrValues[j]);
     }
     m_rows_of_col.resize(cols);
     for (std::size_t k = 0; k < cols; ++k)
@@ -115,7 +116,8 @@ class OvDOKMatrixCore {
   // Removes the entry (row_idx_des, col_idx_src_row) and its list items; an absent entry is no
   // failure.
   void RemoveEntry(int row_idx_des, int col_idx_src_row) {
-    OV_CHECK(row_idx_des >= 0 && col_idx_src_row >= 0, "The input index should be larger or equal to 0!");
+    OV_CHECK(row_idx_des >= 0 && col_idx_src_row >= 0,
+             "The input index should be larger or equal to 0!");
     OV_CHECK(static_cast<std::size_t>(row_idx_des) < m_num_rows &&
                  static_cast<std::size_t>(col_idx_src_row) < m_num_cols,
              "The input index are out of the matrix range");

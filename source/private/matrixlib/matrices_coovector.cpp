@@ -1,13 +1,13 @@
 // OvCOOVector<T, I>: the public triplet list forwards to its core; copies share the core's cell.
 #include "OvCOOVector.h"
-
 #include "matrixlib/ovcoovectorcore.h"
 
 namespace ORVANE {
 namespace Matrix {
 
 template <class T, class I>
-OvCOOVector<T, I>::OvCOOVector(const std::vector<Entry>& entries, I rows, I cols, I nnz, int matBase)
+OvCOOVector<T, I>::OvCOOVector(const std::vector<Entry>& entries, I rows, I cols, I nnz,
+                               int matBase)
     : pimpl(detail::OvNewSharedCell(std::make_unique<Core>(entries, rows, cols, nnz, matBase))) {}
 
 template <class T, class I>
@@ -15,7 +15,8 @@ OvCOOVector<T, I>::OvCOOVector(I rows, I cols, int matBase)
     : pimpl(detail::OvNewSharedCell(std::make_unique<Core>(rows, cols, matBase))) {}
 
 template <class T, class I>
-OvCOOVector<T, I>::OvCOOVector(const OvCOOVector& other) : pimpl(detail::OvShareCell(other.pimpl)) {}
+OvCOOVector<T, I>::OvCOOVector(const OvCOOVector& other)
+    : pimpl(detail::OvShareCell(other.pimpl)) {}
 
 template <class T, class I>
 OvCOOVector<T, I>::OvCOOVector(OvCOOVector&& other) : pimpl(detail::OvShareCell(other.pimpl)) {}

@@ -429,7 +429,7 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   }
 
  protected:
-  // ---- shared pieces of the Krylov loops ----------------------------------------------------
+  // ---- shared steps of the Krylov loops -----------------------------------------------------
   // Every site that sets a code other than 1 obtains the process-wide error log.
   static int Flag(int code) {
     (void)OvErrCheck::GetInstance();
