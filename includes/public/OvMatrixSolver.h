@@ -17,7 +17,6 @@
 #include "OvCOOVector.h"
 #include "OvCSCMatrix.h"
 #include "OvCOOMatrix.h"
-
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"
 #include "OvLinIterSparseFactory.h"
