@@ -10,6 +10,7 @@
 #include <complex>
 #include <vector>
 
+#include "OvCSRMatrix.h"
 #include "OvDenseVector.h"
 #include "OvTypes.h"
 
@@ -18,8 +19,6 @@ namespace Matrix {
 
 template <class T>
 class OvDenseMatrixCore;
-template <class T, class I>
-class OvCSRMatrix;
 
 // Abstract dense matrix without data.
 template <class T>
@@ -154,6 +153,9 @@ class OV_API OvDenseMatrix : public OvDenseMatrixI<T> {
   void ResizeCols(OvUInt64 n);
   void ResizeLike(const M& B);
   void ConservativeResize(OvUInt64 rows, OvUInt64 cols);
+
+  // ---- conversion: every entry that is not exactly zero, in compressed row form
+  OvCSRMatrix<T, int> SparseView() const;
 
   // The cell that owns the core; the library's solvers work on the core behind it.
   OvHandleCell<Core>* pimpl;

@@ -389,3 +389,33 @@ TEST(DenseMatrix, CrossProductOfDenseVectors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DenseMatrix, SparseViewKeepsEveryEntryThatIsNotExactlyZero) {
+  const MD m = RowMajor(2, 3, {0, 1e-20, 0, -3, 0, 5});
+  ORVANE::Matrix::OvCSRMatrix<double, int> s = m.SparseView();
+  EXPECT_TRUE(s.isCompressed());
+  ASSERT_EQ(s.rows(), 2u);
+  ASSERT_EQ(s.cols(), 3u);
+  ASSERT_EQ(s.nonZeros(), 3u);
+  const std::vector<int> outer(s.outerIndexPtr(), s.outerIndexPtr() + 3);
+  const std::vector<int> inner(s.innerIndexPtr(), s.innerIndexPtr() + 3);
+  const std::vector<double> values(s.valuePtr(), s.valuePtr() + 3);
+  EXPECT_EQ(outer, (std::vector<int>{0, 1, 3}));
+  EXPECT_EQ(inner, (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(values, (std::vector<double>{1e-20, -3, 5}));
+
+  ORVANE::Matrix::OvCSRMatrix<double, int> zeros = MD(4, 2, 0.0).SparseView();
+  EXPECT_EQ(zeros.rows(), 4u);
+  EXPECT_EQ(zeros.cols(), 2u);
+  EXPECT_EQ(zeros.nonZeros(), 0u);
+
+  MF f(1, 2, 0.0f);
+  f(0, 0) = 1e-30f;
+  ORVANE::Matrix::OvCSRMatrix<float, int> fs = f.SparseView();
+  ASSERT_EQ(fs.nonZeros(), 1u);
+  EXPECT_EQ(fs.valuePtr()[0], 1e-30f);
+}
+
+}  // namespace

@@ -8,8 +8,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "OvCSRMatrix.h"
 #include "OvDenseMatrix.h"
 #include "OvDenseVector.h"
+#include "matrixlib/ovcsrmatrixcore.h"
 #include "matrixlib/ovdensematrixcore.h"
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
@@ -495,6 +497,17 @@ void OvDenseMatrix<T>::ResizeLike(const M& B) {
 template <class T>
 void OvDenseMatrix<T>::ConservativeResize(OvUInt64 rows, OvUInt64 cols) {
   OV_DM_CORE.ConservativeResize(rows, cols);
+}
+
+// ---------------------------------------------------------------- conversion
+
+// A CSR core of the same (32-bit) dimensions receives the core's sparse view.
+template <class T>
+OvCSRMatrix<T, int> OvDenseMatrix<T>::SparseView() const {
+  const Core& dense = OV_DM_CORE;
+  OvCSRMatrixCore<T, int> sparse(static_cast<OvInt64>(dense.rows()), static_cast<OvInt64>(dense.cols()));
+  *sparse.m_Matrix = dense.template SparseView<int>();
+  return OvCSRMatrix<T, int>(std::move(sparse));
 }
 
 // ---------------------------------------------------------------- the dense vector's outer product
