@@ -53,7 +53,7 @@ void OvCsrRowProduct(const I* outer, const I* rowCount, const I* inner, const T*
     const I end = rowCount ? static_cast<I>(begin + rowCount[i]) : outer[i + 1];
     T sum = T(0);
     I k = begin;
-    for (; k + 4 <= end; k += 4) {
+    for (; end - k >= 4; k += 4) {
       sum = sum + x[inner[k]] * value[k];
       sum = sum + x[inner[k + 1]] * value[k + 1];
       sum = sum + x[inner[k + 2]] * value[k + 2];
