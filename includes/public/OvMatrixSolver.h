@@ -17,5 +17,8 @@
 #include "OvCOOVector.h"
 #include "OvCSCMatrix.h"
 #include "OvCOOMatrix.h"
+#include "OvLinSparsePrecond.h"
+#include "OvLinIterSparseSolver.h"
+#include "OvLinIterSparseFactory.h"
 
 #endif

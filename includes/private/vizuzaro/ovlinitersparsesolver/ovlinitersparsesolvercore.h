@@ -193,6 +193,9 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     m_spmvOp = op;
   }
 
+  // A solve whose matrix or vectors cannot be used (a handle without a core) is refused with 34.
+  int RefuseInput() { return m_errFlag = Flag(OvStatus::InvalidInput); }
+
   void SetPrint(bool print) { m_print = print; }
   bool GetPrint() const { return m_print; }
   void SetNumThreads(int n) { m_numThreads = n; }
