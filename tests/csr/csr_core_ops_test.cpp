@@ -167,6 +167,30 @@ TEST(CsrCoreProducts, MultVecSpstdIsBitEqualForEveryThreadCount) {
   }
 }
 
+// Complex values: real and imaginary parts accumulate in stored order on every team size.
+TEST(CsrCoreProducts, ComplexMultVecSpstdIsBitEqualForEveryThreadCount) {
+  csrtest::ThreadCountGuard guard;
+  const Core real = RandomMatrix(2000, 2000, 5);
+  ASSERT_GT(real.nonZeros(), 20000);
+  const size_t nnz = static_cast<size_t>(real.nonZeros());
+  std::vector<int> outer(real.outerIndexPtr(), real.outerIndexPtr() + 2001);
+  std::vector<int> inner(real.innerIndexPtr(), real.innerIndexPtr() + nnz);
+  std::vector<Z> values(nnz);
+  for (size_t k = 0; k < nnz; ++k) values[k] = Z(real.valuePtr()[k], 0.37 * real.valuePtr()[(k * 7) % nnz]);
+  ZCore z;
+  z.SetFromVector(outer, inner, values);
+  OvVectorCore<Z> x(2000);
+  for (int k = 0; k < 2000; ++k) x.at(k) = Z(std::sin(k), std::cos(3.0 * k));
+  for (int threads : {1, 2, 4}) {
+    SCOPED_TRACE(threads);
+    omp_set_num_threads(threads);
+    OvVectorCore<Z> spstd(2000), eigen(2000);
+    z.MultVecSpstd(x, spstd);
+    z.MultVec(x, eigen);
+    EXPECT_EQ(std::memcmp(spstd.data(), eigen.data(), 2000 * sizeof(Z)), 0);
+  }
+}
+
 // After insertions the matrix is uncompressed; free slots (poisoned here) are never read.
 TEST(CsrCoreProducts, MultVecSpstdHonoursRowCountsWhenUncompressed) {
   csrtest::ThreadCountGuard guard;

@@ -315,26 +315,26 @@ class OvCSRMatrixCore {
 
   OvCSRMatrixCore operator*(const T& s) const {
     CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(*m_Matrix * s));
+    return Result(num_rows, num_cols, *m_Matrix * s);
   }
 
   // No test of the divisor: IEEE division (complex division for complex values).
   OvCSRMatrixCore operator/(const T& s) const {
     CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(*m_Matrix / s));
+    return Result(num_rows, num_cols, *m_Matrix / s);
   }
 
   // Union of both patterns; every structurally present entry is kept, also a zero sum.
   OvCSRMatrixCore operator+(const OvCSRMatrixCore& B) const {
     CheckMatrix();
     B.CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(*m_Matrix + *B.m_Matrix));
+    return Result(num_rows, num_cols, *m_Matrix + *B.m_Matrix);
   }
 
   OvCSRMatrixCore operator-(const OvCSRMatrixCore& B) const {
     CheckMatrix();
     B.CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(*m_Matrix - *B.m_Matrix));
+    return Result(num_rows, num_cols, *m_Matrix - *B.m_Matrix);
   }
 
   OvCSRMatrixCore& operator+=(const OvCSRMatrixCore& B) {
@@ -355,7 +355,7 @@ class OvCSRMatrixCore {
   OvCSRMatrixCore MultMat(const OvCSRMatrixCore& B) const {
     CheckMatrix();
     B.CheckMatrix();
-    return Result(num_rows, B.num_cols, EigenSparse(*m_Matrix * *B.m_Matrix));
+    return Result(num_rows, B.num_cols, *m_Matrix * *B.m_Matrix);
   }
 
   // ---- products with vectors -------------------------------------------------------------------
@@ -423,12 +423,12 @@ class OvCSRMatrixCore {
 
   OvCSRMatrixCore Transpose() const {
     CheckMatrix();
-    return Result(num_cols, num_rows, EigenSparse(m_Matrix->transpose()));
+    return Result(num_cols, num_rows, m_Matrix->transpose());
   }
 
   OvCSRMatrixCore Adjoint() const {
     CheckMatrix();
-    return Result(num_cols, num_rows, EigenSparse(m_Matrix->adjoint()));
+    return Result(num_cols, num_rows, m_Matrix->adjoint());
   }
 
   // ---- conversions from and to coordinate lists ----------------------------------------------------
@@ -503,12 +503,12 @@ class OvCSRMatrixCore {
 
   OvCSRMatrixCore LowerTriangular() const {
     CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(m_Matrix->template triangularView<Eigen::Lower>()));
+    return Result(num_rows, num_cols, m_Matrix->template triangularView<Eigen::Lower>());
   }
 
   OvCSRMatrixCore UpperTriangular() const {
     CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(m_Matrix->template triangularView<Eigen::Upper>()));
+    return Result(num_rows, num_cols, m_Matrix->template triangularView<Eigen::Upper>());
   }
 
   // out receives the triangle (diagonal included) and this matrix's counts; out may be this core.
@@ -530,12 +530,12 @@ class OvCSRMatrixCore {
   // ignored, mirrored complex values are conjugated. Eigen checks that the matrix is square.
   OvCSRMatrixCore UpperTri2Full() const {
     CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(m_Matrix->template selfadjointView<Eigen::Upper>()));
+    return Result(num_rows, num_cols, m_Matrix->template selfadjointView<Eigen::Upper>());
   }
 
   OvCSRMatrixCore LowerTri2Full() const {
     CheckMatrix();
-    return Result(num_rows, num_cols, EigenSparse(m_Matrix->template selfadjointView<Eigen::Lower>()));
+    return Result(num_rows, num_cols, m_Matrix->template selfadjointView<Eigen::Lower>());
   }
 
   // ---- blocks ------------------------------------------------------------------------------------
@@ -547,7 +547,7 @@ class OvCSRMatrixCore {
              "The input range is invalid!");
     const int r0 = static_cast<int>(startRow), c0 = static_cast<int>(startCol);
     const int br = static_cast<int>(blockRows), bc = static_cast<int>(blockCols);
-    return Result(br, bc, EigenSparse(m_Matrix->block(r0, c0, br, bc)));
+    return Result(br, bc, m_Matrix->block(r0, c0, br, bc));
   }
 
   // Every stored value outside rows [i, i + p) x columns [j, j + q) becomes 0; the pattern stays.
@@ -703,10 +703,13 @@ class OvCSRMatrixCore {
 
   void CheckMatrix() const { OV_CHECK(m_Matrix, "this->m_Matrix"); }
 
-  // A by-value result: a new core owning the evaluated (compressed) matrix.
-  static OvCSRMatrixCore Result(int rows, int cols, EigenSparse&& m) {
-    m.makeCompressed();
-    return OvCSRMatrixCore(rows, cols, new EigenSparse(std::move(m)), AdoptTag{});
+  // A by-value result: a new core owning the matrix that expr evaluates to, built in place
+  // (Eigen's sparse matrix has no move constructor), compressed.
+  template <class Expr>
+  static OvCSRMatrixCore Result(int rows, int cols, const Expr& expr) {
+    auto m = std::make_unique<EigenSparse>(expr);
+    m->makeCompressed();
+    return OvCSRMatrixCore(rows, cols, m.release(), AdoptTag{});
   }
 
   // Installs a new matrix and counts in place of the old matrix.
