@@ -96,3 +96,14 @@ TEST(CscCore, ArithmeticKeepsThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CscCore, NegativeSizesAreRefused) {
+  EXPECT_EQ(CheckMessage([] { OvCSCMatrixCore<double, int>(-1, 2); }), "Invalid matrix size");
+  OvCSCMatrixCore<double, int> core(2);
+  EXPECT_EQ(CheckMessage([&] { core.Resize(2, -3); }), "Invalid matrix size");
+  EXPECT_EQ(core.m_n, 2);
+}
+
+}  // namespace

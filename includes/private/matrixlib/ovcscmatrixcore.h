@@ -51,7 +51,7 @@ class OvCSCMatrixCore {
 
   OvCSCMatrixCore() : m_m(0), m_n(0), m_Matrix(new EigenMatrix()) {}
   OvCSCMatrixCore(int rows, int cols)
-      : m_m(rows), m_n(cols), m_Matrix(new EigenMatrix(rows, cols)) {}
+      : m_m(CheckedSize(rows)), m_n(CheckedSize(cols)), m_Matrix(new EigenMatrix(rows, cols)) {}
   explicit OvCSCMatrixCore(int n) : OvCSCMatrixCore(n, n) {}
 
   // A copy of the matrix that the caller's zero-based column-compressed arrays describe: column j
@@ -135,6 +135,8 @@ class OvCSCMatrixCore {
   // A new size drops every entry; the current size keeps them.
   void Resize(int rows, int cols) {
     CheckMatrix();
+    CheckedSize(rows);
+    CheckedSize(cols);
     if (rows == m_m && cols == m_n) return;
     m_Matrix->resize(rows, cols);
     m_m = rows;
@@ -276,6 +278,8 @@ class OvCSCMatrixCore {
                                I start) {
     CheckMatrix();
     OV_CHECK(start == I(0) || start == I(1), "The input start value should be 0 or 1");
+    OV_CHECK(rows <= static_cast<std::size_t>(INT_MAX) && cols <= static_cast<std::size_t>(INT_MAX),
+             "Invalid matrix size");
     const std::size_t n = values.size();
     OV_CHECK(rowIdx.size() >= n && colIdx.size() >= n,
              "The index vectors are shorter than the value vector");
@@ -336,6 +340,11 @@ class OvCSCMatrixCore {
  private:
   void CheckMatrix() const { OV_CHECK(m_Matrix != nullptr, "this->m_Matrix"); }
 
+  static int CheckedSize(int n) {
+    OV_CHECK(n >= 0, "Invalid matrix size");
+    return n;
+  }
+
   // Value slots the entries may occupy: all of them in uncompressed mode, gaps included.
   Eigen::Index StoredSlots() const {
     return m_Matrix->isCompressed()
@@ -358,7 +367,8 @@ class OvCSCMatrixCore {
   // Column starts non-decreasing and every referenced row index inside the matrix; Eigen's ordered
   // insertion then checks that rows ascend within each column.
   static void CheckColumnArrays(int rows, int cols, const I* outer, const I* inner) {
-    OV_CHECK(rows >= 0 && cols >= 0, "Invalid input matrix size");
+    CheckedSize(rows);
+    CheckedSize(cols);
     OV_CHECK(outer != nullptr && outer[0] >= I(0), "Invalid input column start array");
     for (int j = 0; j < cols; ++j)
       OV_CHECK(outer[j] <= outer[j + 1], "Invalid input column start array");
