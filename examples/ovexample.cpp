@@ -126,6 +126,22 @@ double RelativeResidual(const PoissonSystem& sys, const OvDenseVector<double>& x
   return std::sqrt(rr / bb);
 }
 
+// A first look at the storage classes: dense vectors and a small CSR matrix.
+void StorageTour() {
+  OvDenseVector<double> a{3.0, 4.0};
+  OvDenseVector<double> b(2, 1.0);
+  std::cout << "|a| = " << a.Norm() << ", a . b = " << a.Dot(b) << ", a + b =";
+  (a + b).Print(0, 2, false);
+
+  // [4 -1 0; -1 4 -1; 0 -1 4] from CSR arrays, and one product.
+  std::vector<int> rowStart{0, 2, 5, 7}, colIndex{0, 1, 0, 1, 2, 1, 2};
+  std::vector<double> values{4, -1, -1, 4, -1, -1, 4};
+  OvCSRMatrix<double, int> A(3, 3, 7, rowStart.data(), colIndex.data(), values.data());
+  OvDenseVector<double> x{1.0, 2.0, 3.0};
+  OvDenseVector<double> y = A.MultVec(x);
+  std::cout << "A x = (" << y[0] << ", " << y[1] << ", " << y[2] << ")" << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,6 +156,7 @@ int main(int argc, char** argv) {
     return std::chrono::duration<double>(b - a).count();
   };
 
+  StorageTour();
   std::cout << "OvMatrixSolver example: Poisson problem on " << opt.n << "^3 trilinear bricks" << std::endl;
   const auto t0 = Clock::now();
   PoissonSystem sys = AssemblePoisson(opt.n);
