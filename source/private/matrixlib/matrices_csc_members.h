@@ -58,7 +58,7 @@ OvCSCMatrix<T, I>::OvCSCMatrix(Core&& core)
 
 template <class T, class I>
 OvCSCMatrix<T, I>::OvCSCMatrix(const M& other)
-    : pimpl(detail::OvNewCell(std::make_unique<Core>())) {
+    : OvSparseMatrixI<T, I>(other), pimpl(detail::OvNewCell(std::make_unique<Core>())) {
   if (other.pimpl->core) *pimpl->core = *other.pimpl->core;
 }
 
