@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "OvLinSparsePrecond.h"
+#include "matrices_shared_handles.h"
 #include "platform/ovcheck.h"
 #include "vizuzaro/ovlinpreconditioner/ovlingssparseprecondcore.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinidentitysparseprecondcore.h"
@@ -17,17 +18,6 @@
 namespace ORVANE {
 namespace Matrix {
 
-namespace {
-
-template <class Handle>
-auto& CoreOf(const Handle& h) {
-  OV_CHECK(h.pimpl && h.pimpl->core, "this->pimpl->core");
-  return *h.pimpl->core;
-}
-
-void PrintNotDerived() { std::cout << "The class isn't derived from the base of OvLinSolver class!" << std::endl; }
-
-}  // namespace
 
 // ---- OvLinSparsePrecond ----------------------------------------------------------------------
 
@@ -42,9 +32,7 @@ OvLinSparsePrecond<T, I>::OvLinSparsePrecond(const OvLinSparsePrecond& other)
 
 template <class T, class I>
 OvLinSparsePrecond<T, I>& OvLinSparsePrecond<T, I>::operator=(const OvLinSparsePrecond& other) {
-  Cell* shared = Cell::Acquire(other.pimpl);
-  Cell::Release(pimpl);
-  pimpl = shared;
+  detail::OvShareCell(pimpl, other.pimpl);
   return *this;
 }
 
@@ -55,13 +43,13 @@ OvLinSparsePrecond<T, I>::~OvLinSparsePrecond() {
 
 template <class T, class I>
 OvLinSparsePrecond<T, I>& OvLinSparsePrecond<T, I>::compute(const OvCSRMatrix<T, I>& A) {
-  CoreOf(*this).compute(CoreOf(A));
+  detail::OvCoreOf(*this).compute(detail::OvCoreOf(A));
   return *this;
 }
 
 template <class T, class I>
 int OvLinSparsePrecond<T, I>::solve(const T* rhs, T* res, int size) {
-  return CoreOf(*this).solve(rhs, res, size);
+  return detail::OvCoreOf(*this).solve(rhs, res, size);
 }
 
 // Reads the vectors through their interface, so classes derived from OvDenseVector work too.
@@ -70,23 +58,23 @@ int OvLinSparsePrecond<T, I>::solve(const OvDenseVector<T>& rhs, OvDenseVector<T
   const OvDenseVectorI<T>& in = rhs;
   OvDenseVectorI<T>& out = res;
   OV_CHECK(in.size() == out.size(), "the result vector size doesn't matches");
-  return CoreOf(*this).solve(in.data(), out.data(), static_cast<int>(in.size()));
+  return detail::OvCoreOf(*this).solve(in.data(), out.data(), static_cast<int>(in.size()));
 }
 
 template <class T, class I>
 OvLinSparsePrecond<T, I>& OvLinSparsePrecond<T, I>::compute() {
-  CoreOf(*this).compute();
+  detail::OvCoreOf(*this).compute();
   return *this;
 }
 
 template <class T, class I>
 int OvLinSparsePrecond<T, I>::GetErrFlag() const {
-  return CoreOf(*this).GetErrFlag();
+  return detail::OvCoreOf(*this).GetErrFlag();
 }
 
 template <class T, class I>
 void OvLinSparsePrecond<T, I>::SetEquNormalized(bool normalized) {
-  CoreOf(*this).SetEquNormalized(normalized);
+  detail::OvCoreOf(*this).SetEquNormalized(normalized);
 }
 
 template <class T, class I>
@@ -95,22 +83,22 @@ void OvLinSparsePrecond<T, I>::SetRelaxCoeff(double) {}
 template <class T, class I>
 int OvLinSparsePrecond<T, I>::SetPreCond(int* rowPtr, int* colIdx, double* val, int rows, int cols, int nnz,
                                          int option, OvSpmvMatType type) {
-  return CoreOf(*this).SetPreCond(rowPtr, colIdx, val, rows, cols, nnz, option, type);
+  return detail::OvCoreOf(*this).SetPreCond(rowPtr, colIdx, val, rows, cols, nnz, option, type);
 }
 
 template <class T, class I>
 bool OvLinSparsePrecond<T, I>::IsFactorized() const {
-  return CoreOf(*this).IsFactorized();
+  return detail::OvCoreOf(*this).IsFactorized();
 }
 
 template <class T, class I>
 bool OvLinSparsePrecond<T, I>::IsSymmetry() const {
-  return CoreOf(*this).IsSymmetry();
+  return detail::OvCoreOf(*this).IsSymmetry();
 }
 
 template <class T, class I>
 void OvLinSparsePrecond<T, I>::SetNumThreads(int n) {
-  CoreOf(*this).SetNumThreads(n);
+  detail::OvCoreOf(*this).SetNumThreads(n);
 }
 
 // ---- the kinds ----------------------------------------------------------------------------------
@@ -131,29 +119,29 @@ void OvLinSparsePrecond<T, I>::SetNumThreads(int n) {
   Kind<T, I>::~Kind() {}                                                                           \
   template <class T, class I>                                                                      \
   Kind<T, I>& Kind<T, I>::analyzePattern(const OvCSRMatrix<T, I>& A) {                             \
-    CoreOf(*this).analyzePattern(CoreOf(A));                                                       \
+    detail::OvCoreOf(*this).analyzePattern(detail::OvCoreOf(A));                                                       \
     return *this;                                                                                  \
   }                                                                                                \
   template <class T, class I>                                                                      \
   Kind<T, I>& Kind<T, I>::compute(const OvCSRMatrix<T, I>& A) {                                    \
-    CoreOf(*this).compute(CoreOf(A));                                                              \
+    detail::OvCoreOf(*this).compute(detail::OvCoreOf(A));                                                              \
     return *this;                                                                                  \
   }                                                                                                \
   template <class T, class I>                                                                      \
   int Kind<T, I>::solve(const T* rhs, T* res, int size) {                                          \
-    return CoreOf(*this).solve(rhs, res, size);                                                    \
+    return detail::OvCoreOf(*this).solve(rhs, res, size);                                                    \
   }                                                                                                \
   template <class T, class I>                                                                      \
   int Kind<T, I>::solve(const OvDenseVector<T>& rhs, OvDenseVector<T>& res) {                      \
-    return CoreOf(*this).solve(CoreOf(rhs), CoreOf(res));                                          \
+    return detail::OvCoreOf(*this).solve(detail::OvCoreOf(rhs), detail::OvCoreOf(res));                                          \
   }                                                                                                \
   template <class T, class I>                                                                      \
   OvPreCondType Kind<T, I>::GetPrecondType() {                                                     \
-    return CoreOf(*this).GetPrecondType();                                                         \
+    return detail::OvCoreOf(*this).GetPrecondType();                                                         \
   }                                                                                                \
   template <class T, class I>                                                                      \
   Kind<T, I>& Kind<T, I>::compute() {                                                              \
-    CoreOf(*this).compute();                                                                       \
+    detail::OvCoreOf(*this).compute();                                                                       \
     return *this;                                                                                  \
   }
 
@@ -180,12 +168,12 @@ OvLinSORSparsePrecond<T, I>::OvLinSORSparsePrecond(OvLinSparsePrecondCore<T, I>*
 // The backward sweeps: GS and SGS through a GS core, SOR and SSOR through an SOR core.
 template <class Core, class Handle, class Vector>
 int BackwardSweep(Handle& h, const Vector& rhs, Vector& res) {
-  auto* core = dynamic_cast<Core*>(&CoreOf(h));
+  auto* core = dynamic_cast<Core*>(&detail::OvCoreOf(h));
   if (!core) {
-    PrintNotDerived();
-    return CoreOf(h).GetErrFlag();
+    detail::OvPrintNotDerived();
+    return detail::OvCoreOf(h).GetErrFlag();
   }
-  return core->bsolve(CoreOf(rhs), CoreOf(res));
+  return core->bsolve(detail::OvCoreOf(rhs), detail::OvCoreOf(res));
 }
 
 template <class T, class I>
@@ -211,9 +199,9 @@ int OvLinSSORSparsePrecond<T, I>::bsolve(const OvDenseVector<T>& rhs, OvDenseVec
 // SOR and SSOR take the relaxation factor (0 < w < 2, else 0.9); SSOR inherits this one.
 template <class T, class I>
 void OvLinSORSparsePrecond<T, I>::SetRelaxCoeff(double w) {
-  auto* core = dynamic_cast<OvLinSORSparsePrecondCore<T, I>*>(&CoreOf(*this));
+  auto* core = dynamic_cast<OvLinSORSparsePrecondCore<T, I>*>(&detail::OvCoreOf(*this));
   if (!core) {
-    PrintNotDerived();
+    detail::OvPrintNotDerived();
     return;
   }
   core->SetRelaxCoeff(w);
@@ -221,16 +209,16 @@ void OvLinSORSparsePrecond<T, I>::SetRelaxCoeff(double w) {
 
 template <class T, class I>
 void OvLinILU0SparsePrecond<T, I>::GetLowerFactor(OvCSRMatrix<T, I>& L) const {
-  auto* core = dynamic_cast<const OvLinILU0SparsePrecondCore<T, I>*>(&CoreOf(*this));
+  auto* core = dynamic_cast<const OvLinILU0SparsePrecondCore<T, I>*>(&detail::OvCoreOf(*this));
   OV_CHECK(core, "The class isn't derived from the base of OvLinSolver class!");
-  CoreOf(L) = core->GetLowerFactor();
+  detail::OvCoreOf(L) = core->GetLowerFactor();
 }
 
 template <class T, class I>
 void OvLinILU0SparsePrecond<T, I>::GetUpperFactor(OvCSRMatrix<T, I>& U) const {
-  auto* core = dynamic_cast<const OvLinILU0SparsePrecondCore<T, I>*>(&CoreOf(*this));
+  auto* core = dynamic_cast<const OvLinILU0SparsePrecondCore<T, I>*>(&detail::OvCoreOf(*this));
   OV_CHECK(core, "The class isn't derived from the base of OvLinSolver class!");
-  CoreOf(U) = core->GetUpperFactor();
+  detail::OvCoreOf(U) = core->GetUpperFactor();
 }
 
 template class OvLinSparsePrecondI<double, int>;

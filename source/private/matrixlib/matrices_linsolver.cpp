@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "OvLinIterSparseSolver.h"
+#include "matrices_shared_handles.h"
 #include "platform/ovcheck.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinbicgstabsparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlingmressparsesolvercore.h"
@@ -14,24 +15,11 @@ namespace Matrix {
 
 namespace {
 
-template <class Handle>
-auto& CoreOf(const Handle& h) {
-  OV_CHECK(h.pimpl && h.pimpl->core, "this->pimpl->core");
-  return *h.pimpl->core;
-}
-
-template <class Handle>
-bool HasCore(const Handle& h) {
-  return h.pimpl && h.pimpl->core;
-}
-
 // The core a preconditioner handle lends to the solver; null for a null handle.
 template <class T, class I>
 OvLinSparsePrecondCoreI<T, I>* LentCore(OvLinSparsePrecond<T, I>* p) {
-  return p ? &CoreOf(*p) : nullptr;
+  return p ? &detail::OvCoreOf(*p) : nullptr;
 }
-
-void PrintNotDerived() { std::cout << "The class isn't derived from the base of OvLinSolver class!" << std::endl; }
 
 }  // namespace
 
@@ -44,9 +32,7 @@ OvLinIterSparseSolver<T, I>::OvLinIterSparseSolver(const OvLinIterSparseSolver& 
 
 template <class T, class I>
 OvLinIterSparseSolver<T, I>& OvLinIterSparseSolver<T, I>::operator=(const OvLinIterSparseSolver& other) {
-  Cell* shared = Cell::Acquire(other.pimpl);
-  Cell::Release(pimpl);
-  pimpl = shared;
+  detail::OvShareCell(pimpl, other.pimpl);
   return *this;
 }
 
@@ -57,113 +43,113 @@ OvLinIterSparseSolver<T, I>::~OvLinIterSparseSolver() {
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetMaxIterationStep(int maxIter) {
-  CoreOf(*this).SetMaxIterationStep(maxIter);
+  detail::OvCoreOf(*this).SetMaxIterationStep(maxIter);
 }
 
 template <class T, class I>
 OvUInt64 OvLinIterSparseSolver<T, I>::GetMaxIterationStep() const {
-  return CoreOf(*this).GetMaxIterationStep();
+  return detail::OvCoreOf(*this).GetMaxIterationStep();
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetTolerance(const double& absTol, const double& relTol, const double& divTol,
                                                OvTolCriteria crit) {
-  CoreOf(*this).SetTolerance(absTol, relTol, divTol, crit);
+  detail::OvCoreOf(*this).SetTolerance(absTol, relTol, divTol, crit);
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::GetTolerance(double& absTol, double& relTol, double& divTol,
                                                OvTolCriteria& crit) const {
-  CoreOf(*this).GetTolerance(absTol, relTol, divTol, crit);
+  detail::OvCoreOf(*this).GetTolerance(absTol, relTol, divTol, crit);
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetPreconditioner(OvLinSparsePrecond<T, I>* p, bool check) {
-  if (p) CoreOf(*this).SetPreconditioner(LentCore(p), check);
+  if (p) detail::OvCoreOf(*this).SetPreconditioner(LentCore(p), check);
 }
 
 template <class T, class I>
 OvPreCondType OvLinIterSparseSolver<T, I>::GetPrecondType() {
-  return CoreOf(*this).GetPrecondType();
+  return detail::OvCoreOf(*this).GetPrecondType();
 }
 
 template <class T, class I>
 OvLinSolverType OvLinIterSparseSolver<T, I>::GetSolverType() {
-  return CoreOf(*this).GetSolverType();
+  return detail::OvCoreOf(*this).GetSolverType();
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::OvSolve(const OvDenseVector<T>& b, OvDenseVector<T>& x) {
-  auto& core = CoreOf(*this);
-  if (!HasCore(b) || !HasCore(x)) return core.RefuseInput();
-  return core.OvSolve(CoreOf(b), CoreOf(x));
+  auto& core = detail::OvCoreOf(*this);
+  if (!detail::OvHasCore(b) || !detail::OvHasCore(x)) return core.RefuseInput();
+  return core.OvSolve(detail::OvCoreOf(b), detail::OvCoreOf(x));
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::OvSolve(const OvCSRMatrix<T, I>& A, const OvDenseVector<T>& b,
                                          OvDenseVector<T>& x) {
-  auto& core = CoreOf(*this);
-  if (!HasCore(A) || !HasCore(b) || !HasCore(x)) return core.RefuseInput();
-  return core.OvSolve(CoreOf(A), CoreOf(b), CoreOf(x));
+  auto& core = detail::OvCoreOf(*this);
+  if (!detail::OvHasCore(A) || !detail::OvHasCore(b) || !detail::OvHasCore(x)) return core.RefuseInput();
+  return core.OvSolve(detail::OvCoreOf(A), detail::OvCoreOf(b), detail::OvCoreOf(x));
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::OvSolveWithGuess(const OvDenseVector<T>& b, const OvDenseVector<T>& x0,
                                                   OvDenseVector<T>& x) {
-  auto& core = CoreOf(*this);
-  if (!HasCore(b) || !HasCore(x0) || !HasCore(x)) return core.RefuseInput();
-  return core.OvSolveWithGuess(CoreOf(b), CoreOf(x0), CoreOf(x));
+  auto& core = detail::OvCoreOf(*this);
+  if (!detail::OvHasCore(b) || !detail::OvHasCore(x0) || !detail::OvHasCore(x)) return core.RefuseInput();
+  return core.OvSolveWithGuess(detail::OvCoreOf(b), detail::OvCoreOf(x0), detail::OvCoreOf(x));
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::OvSolveWithGuess(const OvCSRMatrix<T, I>& A, const OvDenseVector<T>& b,
                                                   const OvDenseVector<T>& x0, OvDenseVector<T>& x) {
-  auto& core = CoreOf(*this);
-  if (!HasCore(A) || !HasCore(b) || !HasCore(x0) || !HasCore(x)) return core.RefuseInput();
-  return core.OvSolveWithGuess(CoreOf(A), CoreOf(b), CoreOf(x0), CoreOf(x));
+  auto& core = detail::OvCoreOf(*this);
+  if (!detail::OvHasCore(A) || !detail::OvHasCore(b) || !detail::OvHasCore(x0) || !detail::OvHasCore(x)) return core.RefuseInput();
+  return core.OvSolveWithGuess(detail::OvCoreOf(A), detail::OvCoreOf(b), detail::OvCoreOf(x0), detail::OvCoreOf(x));
 }
 
 template <class T, class I>
 OvTolCriteria OvLinIterSparseSolver<T, I>::GetTolCriteria() {
-  return static_cast<OvTolCriteria>(CoreOf(*this).GetTolCriteria());
+  return static_cast<OvTolCriteria>(detail::OvCoreOf(*this).GetTolCriteria());
 }
 
 template <class T, class I>
 bool OvLinIterSparseSolver<T, I>::CheckPrecondSymMatch(OvLinSparsePrecond<T, I>* p) const {
-  return p && CoreOf(*this).CheckPrecondSymMatch(LentCore(p));
+  return p && detail::OvCoreOf(*this).CheckPrecondSymMatch(LentCore(p));
 }
 
 template <class T, class I>
 bool OvLinIterSparseSolver<T, I>::IsPrecondExist() const {
-  return CoreOf(*this).IsPrecondExist();
+  return detail::OvCoreOf(*this).IsPrecondExist();
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetEquNormalized(bool normalized) {
-  CoreOf(*this).SetEquNormalized(normalized);
+  detail::OvCoreOf(*this).SetEquNormalized(normalized);
 }
 
 template <class T, class I>
 bool OvLinIterSparseSolver<T, I>::IsEquNormalized() const {
-  return CoreOf(*this).IsEquNormalized();
+  return detail::OvCoreOf(*this).IsEquNormalized();
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::OvSolve(int n, T* b, T* x) {
-  return CoreOf(*this).OvSolve(n, b, x);
+  return detail::OvCoreOf(*this).OvSolve(n, b, x);
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::OvSolve(const OvCSRMatrix<T, I>& A, const OvDenseVector<T>& b,
                                          OvDenseVector<T>& x, bool normalize) {
-  auto& core = CoreOf(*this);
-  if (!HasCore(A) || !HasCore(b) || !HasCore(x)) return core.RefuseInput();
-  return core.OvSolve(CoreOf(A), CoreOf(b), CoreOf(x), normalize);
+  auto& core = detail::OvCoreOf(*this);
+  if (!detail::OvHasCore(A) || !detail::OvHasCore(b) || !detail::OvHasCore(x)) return core.RefuseInput();
+  return core.OvSolve(detail::OvCoreOf(A), detail::OvCoreOf(b), detail::OvCoreOf(x), normalize);
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::OvSolveWithGuess(int n, const T* b, const T* x0, T* x) {
-  return CoreOf(*this).OvSolveWithGuess(n, b, x0, x);
+  return detail::OvCoreOf(*this).OvSolveWithGuess(n, b, x0, x);
 }
 
 template <class T, class I>
@@ -180,27 +166,27 @@ void OvLinIterSparseSolver<T, I>::SetRestartNumber(int) {}
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetSpmvOp(OvMVBaseCore<T, I>* op) {
-  CoreOf(*this).SetSpmvOp(op);
+  detail::OvCoreOf(*this).SetSpmvOp(op);
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::Init() {
-  CoreOf(*this).Init();
+  detail::OvCoreOf(*this).Init();
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetTolerance(const double& v, bool relative) {
-  CoreOf(*this).SetTolerance(v, relative);
+  detail::OvCoreOf(*this).SetTolerance(v, relative);
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetTolerance(const double& absTol, const double& relTol, OvTolCriteria crit) {
-  CoreOf(*this).SetTolerance(absTol, relTol, crit);
+  detail::OvCoreOf(*this).SetTolerance(absTol, relTol, crit);
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetTolCriteria(const OvTolCriteria& crit) {
-  CoreOf(*this).SetTolCriteria(static_cast<int>(crit));
+  detail::OvCoreOf(*this).SetTolCriteria(static_cast<int>(crit));
 }
 
 // Maps 0..3 to themselves and every other value to the relative criterion; the solver is not
@@ -212,52 +198,52 @@ OvTolCriteria OvLinIterSparseSolver<T, I>::GetTolCriteria(int v) {
 
 template <class T, class I>
 double OvLinIterSparseSolver<T, I>::GetError() const {
-  return CoreOf(*this).GetError();
+  return detail::OvCoreOf(*this).GetError();
 }
 
 template <class T, class I>
 OvUInt64 OvLinIterSparseSolver<T, I>::GetIterStep() const {
-  return CoreOf(*this).GetIterStep();
+  return detail::OvCoreOf(*this).GetIterStep();
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::GetErrFlag() const {
-  return CoreOf(*this).GetErrFlag();
+  return detail::OvCoreOf(*this).GetErrFlag();
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::InitializeParallel() {
-  CoreOf(*this).InitializeParallel();
+  detail::OvCoreOf(*this).InitializeParallel();
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetNumThreads(int n) {
-  CoreOf(*this).SetNumThreads(n);
+  detail::OvCoreOf(*this).SetNumThreads(n);
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::GetNumThreads() const {
-  return CoreOf(*this).GetNumThreads();
+  return detail::OvCoreOf(*this).GetNumThreads();
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::GetMaxNumThreads() const {
-  return CoreOf(*this).GetMaxNumThreads();
+  return detail::OvCoreOf(*this).GetMaxNumThreads();
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetPrint(bool print) {
-  CoreOf(*this).SetPrint(print);
+  detail::OvCoreOf(*this).SetPrint(print);
 }
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetPrecondInnerIters(int n) {
-  CoreOf(*this).SetPrecondInnerIters(n);
+  detail::OvCoreOf(*this).SetPrecondInnerIters(n);
 }
 
 template <class T, class I>
 int OvLinIterSparseSolver<T, I>::GetPrecondInnerIters() const {
-  return CoreOf(*this).GetPrecondInnerIters();
+  return detail::OvCoreOf(*this).GetPrecondInnerIters();
 }
 
 // ---- the kinds ----------------------------------------------------------------------------------
@@ -320,9 +306,9 @@ OvLinBICGSTABSparseSolver<T, I>::OvLinBICGSTABSparseSolver(OvLinSparsePrecond<T,
 
 template <class T, class I>
 void OvLinBICGSTABSparseSolver<T, I>::SetRestartNumber(OvUInt64 n) {
-  auto* core = dynamic_cast<OvLinBICGSTABSparseSolverCore<T, I>*>(&CoreOf(*this));
+  auto* core = dynamic_cast<OvLinBICGSTABSparseSolverCore<T, I>*>(&detail::OvCoreOf(*this));
   if (!core) {
-    PrintNotDerived();
+    detail::OvPrintNotDerived();
     return;
   }
   core->SetRestartNumber(n);
@@ -330,9 +316,9 @@ void OvLinBICGSTABSparseSolver<T, I>::SetRestartNumber(OvUInt64 n) {
 
 template <class T, class I>
 OvUInt64 OvLinBICGSTABSparseSolver<T, I>::GetRestartNumber() {
-  auto* core = dynamic_cast<OvLinBICGSTABSparseSolverCore<T, I>*>(&CoreOf(*this));
+  auto* core = dynamic_cast<OvLinBICGSTABSparseSolverCore<T, I>*>(&detail::OvCoreOf(*this));
   if (!core) {
-    PrintNotDerived();
+    detail::OvPrintNotDerived();
     return 0;
   }
   return core->GetRestartNumber();
@@ -356,9 +342,9 @@ OvLinGMRESSparseSolver<T, I>::OvLinGMRESSparseSolver(OvLinSparsePrecond<T, I>* p
 
 template <class T, class I>
 void OvLinGMRESSparseSolver<T, I>::SetRestartNumber(OvUInt64 n) {
-  auto* core = dynamic_cast<OvLinGMRESSparseSolverCore<T, I>*>(&CoreOf(*this));
+  auto* core = dynamic_cast<OvLinGMRESSparseSolverCore<T, I>*>(&detail::OvCoreOf(*this));
   if (!core) {
-    PrintNotDerived();
+    detail::OvPrintNotDerived();
     return;
   }
   core->SetRestartNumber(n);
@@ -367,9 +353,9 @@ void OvLinGMRESSparseSolver<T, I>::SetRestartNumber(OvUInt64 n) {
 // The length widened with its sign.
 template <class T, class I>
 OvUInt64 OvLinGMRESSparseSolver<T, I>::GetRestartNumber() const {
-  auto* core = dynamic_cast<const OvLinGMRESSparseSolverCore<T, I>*>(&CoreOf(*this));
+  auto* core = dynamic_cast<const OvLinGMRESSparseSolverCore<T, I>*>(&detail::OvCoreOf(*this));
   if (!core) {
-    PrintNotDerived();
+    detail::OvPrintNotDerived();
     return 0;
   }
   return static_cast<OvUInt64>(static_cast<OvInt64>(core->GetRestartNumber()));
