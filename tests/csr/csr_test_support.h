@@ -16,6 +16,7 @@
 
 #include "OvCheckFailure.h"
 #include "matrixlib/ovcsrmatrixcore.h"
+#include "support/ovtest_stream_capture.h"
 
 namespace csrtest {
 
@@ -31,26 +32,7 @@ void ExpectCheck(F f, const std::string& message) {
 }
 
 // Captures std::cout while alive and restores its buffer, flags, precision and fill.
-class CoutCapture {
- public:
-  CoutCapture()
-      : m_old(std::cout.rdbuf(m_buffer.rdbuf())), m_flags(std::cout.flags()),
-        m_precision(std::cout.precision()), m_fill(std::cout.fill()) {}
-  ~CoutCapture() {
-    std::cout.rdbuf(m_old);
-    std::cout.flags(m_flags);
-    std::cout.precision(m_precision);
-    std::cout.fill(m_fill);
-  }
-  std::string str() const { return m_buffer.str(); }
-
- private:
-  std::ostringstream m_buffer;
-  std::streambuf* m_old;
-  std::ios::fmtflags m_flags;
-  std::streamsize m_precision;
-  char m_fill;
-};
+using CoutCapture = ::ovtest::StreamCapture;
 
 }  // namespace csrtest
 

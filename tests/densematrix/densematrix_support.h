@@ -16,6 +16,7 @@
 #include "OvCheckFailure.h"
 #include "matrixlib/ovdensematrixcore.h"
 #include "platform/ovrandom.h"
+#include "support/ovtest_stream_capture.h"
 
 namespace densetest {
 
@@ -74,30 +75,7 @@ class ScriptedRand {
 };
 
 // Captures std::cout; restores its buffer, flags, precision and fill afterwards.
-class CoutCapture {
- public:
-  CoutCapture()
-      : m_old(std::cout.rdbuf(m_buf.rdbuf())),
-        m_flags(std::cout.flags()),
-        m_precision(std::cout.precision()),
-        m_fill(std::cout.fill()) {}
-  ~CoutCapture() {
-    std::cout.rdbuf(m_old);
-    std::cout.flags(m_flags);
-    std::cout.precision(m_precision);
-    std::cout.fill(m_fill);
-  }
-  CoutCapture(const CoutCapture&) = delete;
-  CoutCapture& operator=(const CoutCapture&) = delete;
-  std::string str() const { return m_buf.str(); }
-
- private:
-  std::ostringstream m_buf;
-  std::streambuf* m_old;
-  std::ios::fmtflags m_flags;
-  std::streamsize m_precision;
-  char m_fill;
-};
+using CoutCapture = ::ovtest::StreamCapture;
 
 }  // namespace densetest
 

@@ -10,6 +10,7 @@
 
 #include "OvCheckFailure.h"
 #include "platform/ovrandom.h"
+#include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
 
@@ -27,26 +28,10 @@ std::string FailureOf(F&& f) {
 // Captures std::cout and restores its buffer, flags, precision and fill afterwards.
 class CoutCapture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_old = std::cout.rdbuf(m_out.rdbuf());
-    m_flags = std::cout.flags();
-    m_precision = std::cout.precision();
-    m_fill = std::cout.fill();
-  }
-  void TearDown() override {
-    std::cout.rdbuf(m_old);
-    std::cout.flags(m_flags);
-    std::cout.precision(m_precision);
-    std::cout.fill(m_fill);
-  }
-  std::string Output() const { return m_out.str(); }
+  std::string Output() const { return m_capture.str(); }
 
  private:
-  std::ostringstream m_out;
-  std::streambuf* m_old = nullptr;
-  std::ios::fmtflags m_flags{};
-  std::streamsize m_precision = 0;
-  char m_fill = ' ';
+  ::ovtest::StreamCapture m_capture;
 };
 
 // Feeds fixed draws to the random fills; the C library's generator is restored afterwards.

@@ -18,6 +18,7 @@
 #include "vizuzaro/ovlinitersparsesolver/ovlinbicgstabsparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlingmressparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
+#include "support/ovtest_stream_capture.h"
 
 namespace krylov_test {
 
@@ -32,27 +33,7 @@ using BiCGSTAB = OvLinBICGSTABSparseSolverCore<double, int>;
 using GMRES = OvLinGMRESSparseSolverCore<double, int>;
 
 // Swaps a stream's buffer for a string buffer; restores the buffer, flags, precision and fill.
-class StreamCapture {
- public:
-  explicit StreamCapture(std::ostream& os)
-      : m_os(os), m_old(os.rdbuf(m_buf.rdbuf())), m_flags(os.flags()), m_precision(os.precision()),
-        m_fill(os.fill()) {}
-  ~StreamCapture() {
-    m_os.rdbuf(m_old);
-    m_os.flags(m_flags);
-    m_os.precision(m_precision);
-    m_os.fill(m_fill);
-  }
-  std::string str() const { return m_buf.str(); }
-
- private:
-  std::ostream& m_os;
-  std::ostringstream m_buf;
-  std::streambuf* m_old;
-  std::ios::fmtflags m_flags;
-  std::streamsize m_precision;
-  char m_fill;
-};
+using StreamCapture = ::ovtest::StreamCapture;
 
 // Every solve applies the thread policy: the fixture puts the counts back.
 class KrylovTest : public ::testing::Test {

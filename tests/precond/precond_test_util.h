@@ -10,6 +10,7 @@
 
 #include "matrixlib/ovcsrmatrixcore.h"
 #include "matrixlib/ovvectorcore.h"
+#include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
 
@@ -124,25 +125,7 @@ inline Dense Relaxed(Dense a, double w) {
 }
 
 // Captures std::cout for the lifetime of the object and restores its buffer and format.
-class CoutCapture {
- public:
-  CoutCapture() : m_old(std::cout.rdbuf(m_buffer.rdbuf())), m_flags(std::cout.flags()),
-                  m_precision(std::cout.precision()), m_fill(std::cout.fill()) {}
-  ~CoutCapture() {
-    std::cout.rdbuf(m_old);
-    std::cout.flags(m_flags);
-    std::cout.precision(m_precision);
-    std::cout.fill(m_fill);
-  }
-  std::string str() const { return m_buffer.str(); }
-
- private:
-  std::ostringstream m_buffer;
-  std::streambuf* m_old;
-  std::ios::fmtflags m_flags;
-  std::streamsize m_precision;
-  char m_fill;
-};
+using CoutCapture = ::ovtest::StreamCapture;
 
 }  // namespace ovtest
 

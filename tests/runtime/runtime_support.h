@@ -10,49 +10,18 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
 
 // Redirects std::cout into a buffer for its lifetime and restores the buffer, flags, precision
 // and fill afterwards.
-class CoutCapture {
- public:
-  CoutCapture()
-      : old_(std::cout.rdbuf(buffer_.rdbuf())),
-        flags_(std::cout.flags()),
-        precision_(std::cout.precision()),
-        fill_(std::cout.fill()) {}
-  ~CoutCapture() {
-    std::cout.rdbuf(old_);
-    std::cout.flags(flags_);
-    std::cout.precision(precision_);
-    std::cout.fill(fill_);
-  }
-  CoutCapture(const CoutCapture&) = delete;
-  CoutCapture& operator=(const CoutCapture&) = delete;
-
-  std::string str() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-  std::ios_base::fmtflags flags_;
-  std::streamsize precision_;
-  char fill_;
-};
+using CoutCapture = ::ovtest::StreamCapture;
 
 // Redirects std::cerr into a buffer for its lifetime.
-class CerrCapture {
+class CerrCapture : public ::ovtest::StreamCapture {
  public:
-  CerrCapture() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-  ~CerrCapture() { std::cerr.rdbuf(old_); }
-  CerrCapture(const CerrCapture&) = delete;
-  CerrCapture& operator=(const CerrCapture&) = delete;
-  std::string str() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
+  CerrCapture() : ::ovtest::StreamCapture(std::cerr) {}
 };
 
 // A fresh directory under /tmp, removed with its contents at the end of its scope.

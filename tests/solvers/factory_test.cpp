@@ -44,9 +44,9 @@ TEST(Factory, UnknownSolverPrintsOnceAndCachesNull) {
   OvLinIterSparseFactory<double, int> factory;
   ovtest::CoutCapture capture;
   EXPECT_EQ(factory.CreateSolver("CG"), nullptr);
-  EXPECT_EQ(capture.Text(), kSolverFailed);
+  EXPECT_EQ(capture.str(), kSolverFailed);
   EXPECT_EQ(factory.CreateSolver("cg"), nullptr);
-  EXPECT_EQ(capture.Text(), kSolverFailed);
+  EXPECT_EQ(capture.str(), kSolverFailed);
   EXPECT_EQ(factory.GetSolver("CG"), nullptr);
 }
 
@@ -55,7 +55,7 @@ TEST(Factory, UnknownPreconditionerIsSilentAndCachesNone) {
   ovtest::CoutCapture capture;
   EXPECT_EQ(factory.CreatePrecond("none"), nullptr);
   EXPECT_EQ(factory.CreatePrecond("amg"), nullptr);
-  EXPECT_EQ(capture.Text(), "");
+  EXPECT_EQ(capture.str(), "");
   EXPECT_EQ(factory.GetPrecond("NONE"), nullptr);
   EXPECT_EQ(factory.GetPrecond("AMG"), nullptr);
 }
@@ -77,7 +77,7 @@ TEST(Factory, CombinedCreateWithUnknownSolverPrintsAgainAndKeepsThePreconditione
   OvLinIterSparseFactory<double, int> factory;
   ovtest::CoutCapture capture;
   EXPECT_EQ(factory.CreateSolver("CG", "JACOBI", false), nullptr);
-  EXPECT_EQ(capture.Text(), std::string(kSolverFailed) + kSolverFailed);
+  EXPECT_EQ(capture.str(), std::string(kSolverFailed) + kSolverFailed);
   EXPECT_NE(factory.GetPrecond("JACOBI"), nullptr);
 }
 

@@ -83,7 +83,7 @@ TEST(SolverHandle, PcgConstructedWithIlu0KeepsIt) {
   OvDenseVector<double> b = sys.Rhs(), x(static_cast<OvUInt64>(sys.n), 0.0);
   ovtest::CoutCapture capture;
   EXPECT_EQ(pcg.OvSolve(A, b, x), 1);
-  EXPECT_NE(capture.Text().find("start to iterations with preconditioned ViZuzaro..."), std::string::npos);
+  EXPECT_NE(capture.str().find("start to iterations with preconditioned ViZuzaro..."), std::string::npos);
   EXPECT_TRUE(ilu0.IsFactorized());
 }
 
@@ -172,7 +172,7 @@ TEST(PrecondHandle, RelaxCoeffPerKind) {
   ovtest::CoutCapture capture;
   jacobi.SetRelaxCoeff(1.5);
   ssor.SetRelaxCoeff(2.5);  // outside (0, 2): the factor becomes 0.9
-  EXPECT_EQ(capture.Text(), "");
+  EXPECT_EQ(capture.str(), "");
 }
 
 TEST(PrecondHandle, CopiesShareTheFactorisation) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OvMatrixSolver.h"
+#include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
 
@@ -75,26 +76,7 @@ inline CsrSystem ConvectionDiffusion2D(int m, double c) {
 
 inline CsrSystem Laplacian2D(int m) { return ConvectionDiffusion2D(m, 0.0); }
 
-// Captures standard output for the fixture's lifetime and restores the stream's state.
-class CoutCapture {
- public:
-  CoutCapture() : m_old(std::cout.rdbuf(m_buffer.rdbuf())), m_flags(std::cout.flags()),
-                  m_precision(std::cout.precision()), m_fill(std::cout.fill()) {}
-  ~CoutCapture() {
-    std::cout.rdbuf(m_old);
-    std::cout.flags(m_flags);
-    std::cout.precision(m_precision);
-    std::cout.fill(m_fill);
-  }
-  std::string Text() const { return m_buffer.str(); }
-
- private:
-  std::ostringstream m_buffer;
-  std::streambuf* m_old;
-  std::ios::fmtflags m_flags;
-  std::streamsize m_precision;
-  char m_fill;
-};
+using CoutCapture = StreamCapture;  // standard output by default
 
 }  // namespace ovtest
 

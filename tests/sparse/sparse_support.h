@@ -12,6 +12,7 @@
 #include <string>
 
 #include "OvCheckFailure.h"
+#include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
 
@@ -19,31 +20,11 @@ namespace ovtest {
 // flags, precision and fill afterwards.
 class CoutCapture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_old = std::cout.rdbuf(m_buffer.rdbuf());
-    m_flags = std::cout.flags();
-    m_precision = std::cout.precision();
-    m_fill = std::cout.fill();
-  }
-  void TearDown() override {
-    std::cout.rdbuf(m_old);
-    std::cout.flags(m_flags);
-    std::cout.precision(m_precision);
-    std::cout.fill(m_fill);
-  }
   // The text written so far; the buffer is emptied.
-  std::string Take() {
-    std::string s = m_buffer.str();
-    m_buffer.str("");
-    return s;
-  }
+  std::string Take() { return m_capture.Take(); }
 
  private:
-  std::ostringstream m_buffer;
-  std::streambuf* m_old = nullptr;
-  std::ios::fmtflags m_flags{};
-  std::streamsize m_precision = 0;
-  char m_fill = ' ';
+  ::ovtest::StreamCapture m_capture;
 };
 
 // The message of the check that fn fails, or "<no failure>".
