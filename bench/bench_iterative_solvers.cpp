@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OvMatrixSolver.h"
+#include "bench_support.h"
 #include "platform/oveigen.h"
 
 using namespace ORVANE::Matrix;
@@ -22,36 +23,14 @@ namespace {
 
 constexpr double kTol = 1e-8;
 
-struct System {
-  int n = 0;
-  std::vector<int> rowStart{0}, colIndex;
-  std::vector<double> values, rhs;
+// The right-hand side of every solve: all ones.
+struct System : ovbench::CsrArrays {
+  std::vector<double> rhs;
 };
 
-// Seven-point stencil on an m^3 grid; c > 0 adds upwind convection in x (nonsymmetric).
 System Grid3D(int m, double c) {
   System s;
-  s.n = m * m * m;
-  s.rowStart.reserve(s.n + 1);
-  s.colIndex.reserve(7 * static_cast<size_t>(s.n));
-  s.values.reserve(7 * static_cast<size_t>(s.n));
-  auto id = [m](int i, int j, int k) { return (k * m + j) * m + i; };
-  for (int k = 0; k < m; ++k)
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < m; ++i) {
-        auto add = [&](int col, double v) {
-          s.colIndex.push_back(col);
-          s.values.push_back(v);
-        };
-        if (k > 0) add(id(i, j, k - 1), -1.0);
-        if (j > 0) add(id(i, j - 1, k), -1.0);
-        if (i > 0) add(id(i - 1, j, k), -1.0 - c);
-        add(id(i, j, k), 6.0 + c);
-        if (i + 1 < m) add(id(i + 1, j, k), -1.0);
-        if (j + 1 < m) add(id(i, j + 1, k), -1.0);
-        if (k + 1 < m) add(id(i, j, k + 1), -1.0);
-        s.rowStart.push_back(static_cast<int>(s.values.size()));
-      }
+  static_cast<ovbench::CsrArrays&>(s) = ovbench::Grid3D(m, c);
   s.rhs.assign(s.n, 1.0);
   return s;
 }
