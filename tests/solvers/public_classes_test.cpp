@@ -202,7 +202,8 @@ TEST(PrecondHandle, FactorsBeforeComputeAreEmpty) {
   EXPECT_EQ(L.cols(), 0u);
 }
 
-TEST(PrecondHandle, SymmetryAndTypeCodes) {
+// One handle of every preconditioner kind.
+struct EveryKind {
   OvLinIdentitySparsePrecond<double, int> identity;
   OvLinJacobiSparsePrecond<double, int> jacobi;
   OvLinGSSparsePrecond<double, int> gs;
@@ -211,32 +212,29 @@ TEST(PrecondHandle, SymmetryAndTypeCodes) {
   OvLinSSORSparsePrecond<double, int> ssor;
   OvLinILU0SparsePrecond<double, int> ilu0;
   OvLinILUTSparsePrecond<double, int> ilut;
+};
+
+TEST(PrecondHandle, SymmetryAndTypeCodes) {
+  EveryKind k;
   const std::pair<OvLinSparsePrecond<double, int>*, bool> kinds[] = {
-      {&identity, true}, {&jacobi, true}, {&gs, false},   {&sgs, true},
-      {&sor, false},     {&ssor, true},   {&ilu0, false}, {&ilut, false}};
-  for (const auto& k : kinds) {
-    EXPECT_EQ(k.first->IsSymmetry(), k.second) << static_cast<int>(k.first->GetPrecondType());
-    EXPECT_EQ(static_cast<int>(k.first->GetPrecondType()) < 20, k.second);
+      {&k.identity, true}, {&k.jacobi, true}, {&k.gs, false},   {&k.sgs, true},
+      {&k.sor, false},     {&k.ssor, true},   {&k.ilu0, false}, {&k.ilut, false}};
+  for (const auto& kind : kinds) {
+    EXPECT_EQ(kind.first->IsSymmetry(), kind.second) << static_cast<int>(kind.first->GetPrecondType());
+    EXPECT_EQ(static_cast<int>(kind.first->GetPrecondType()) < 20, kind.second);
   }
 }
 
 TEST(PrecondHandle, SolveBeforeComputeReturnsTwentySevenExceptIdentity) {
-  OvLinIdentitySparsePrecond<double, int> identity;
-  OvLinJacobiSparsePrecond<double, int> jacobi;
-  OvLinGSSparsePrecond<double, int> gs;
-  OvLinSGSSparsePrecond<double, int> sgs;
-  OvLinSORSparsePrecond<double, int> sor;
-  OvLinSSORSparsePrecond<double, int> ssor;
-  OvLinILU0SparsePrecond<double, int> ilu0;
-  OvLinILUTSparsePrecond<double, int> ilut;
-  OvLinSparsePrecond<double, int>* kinds[] = {&jacobi, &gs, &sgs, &sor, &ssor, &ilu0, &ilut};
+  EveryKind k;
+  OvLinSparsePrecond<double, int>* kinds[] = {&k.jacobi, &k.gs, &k.sgs, &k.sor, &k.ssor, &k.ilu0, &k.ilut};
   OvDenseVector<double> rhs(3, 1.0), res(3, -5.0);
   ovtest::CoutCapture capture;
-  for (OvLinSparsePrecond<double, int>* k : kinds) {
-    EXPECT_EQ(k->solve(rhs, res), 27) << static_cast<int>(k->GetPrecondType());
+  for (OvLinSparsePrecond<double, int>* kind : kinds) {
+    EXPECT_EQ(kind->solve(rhs, res), 27) << static_cast<int>(kind->GetPrecondType());
     EXPECT_EQ(res[0], -5.0);
   }
-  EXPECT_NE(identity.solve(rhs, res), 27);
+  EXPECT_NE(k.identity.solve(rhs, res), 27);
 }
 
 TEST(PrecondHandle, BaseVectorSolveChecksSizes) {
