@@ -213,4 +213,44 @@ TEST(PrecondProtocol, SolvesCheckTheirArguments) {
   }
 }
 
+// A failed check names the header of the kind whose operation made it.
+std::string FailureFile(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const OvCheckFailure& e) {
+    const std::string& file = e.file();
+    return file.substr(file.find_last_of('/') + 1);
+  }
+  return "no failure";
+}
+
+TEST(PrecondProtocol, CheckFailuresNameTheKindsHeader) {
+  const char* headers[] = {"ovlinidentitysparseprecondcore.h", "ovlinjacobisparseprecondcore.h",
+                           "ovlingssparseprecondcore.h",       "ovlinsgssparseprecondcore.h",
+                           "ovlinsorsparseprecondcore.h",      "ovlinssorsparseprecondcore.h",
+                           "ovlinilu0sparseprecondcore.h",     "ovlinilutsparseprecondcore.h"};
+  const Core A = Spd().ToCore();
+  const std::vector<Kind> kinds = AllKinds();
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    std::unique_ptr<PrecondCore> p(kinds[k].make());
+    p->compute(A);
+    std::vector<double> rhs(4, 1.0);
+    Vec r4(4, 1.0), r3(3, 0.0);
+    EXPECT_EQ(FailureFile([&] { p->solve(rhs.data(), nullptr, 4); }), headers[k]) << kinds[k].name;
+    EXPECT_EQ(FailureFile([&] { p->solve(r4, r3); }), headers[k]) << kinds[k].name;
+  }
+  // The splitting kinds test the SetPreCond arrays in their own factorisations; SGS and SSOR
+  // split as GS and SOR do.
+  Csr unsymmetric = FromDense({{4, 0, 1}, {0, 4, 0}, {0, 0, 4}});
+  for (size_t k = 2; k < 6; ++k) {
+    std::unique_ptr<PrecondCore> nulls(kinds[k].make()), counts(kinds[k].make());
+    nulls->SetPreCond(nullptr, nullptr, nullptr, 3, 3, 4, 2, kFull);
+    counts->SetPreCond(unsymmetric.rowPtr.data(), unsymmetric.col.data(), unsymmetric.val.data(), 3, 3,
+                       unsymmetric.nnz(), 0, kFull);
+    const char* splitter = k < 4 ? headers[2] : headers[4];
+    EXPECT_EQ(FailureFile([&] { nulls->compute(); }), splitter) << kinds[k].name;
+    EXPECT_EQ(FailureFile([&] { counts->compute(); }), splitter) << kinds[k].name;
+  }
+}
+
 }  // namespace

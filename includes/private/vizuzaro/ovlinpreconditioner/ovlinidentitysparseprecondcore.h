@@ -26,7 +26,7 @@ class OvLinIdentitySparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   OvLinIdentitySparsePrecondCore& compute(const MatrixCore& A) override { return MarkComputed(); }
 
   int solve(const T* rhs, T* res, int size) override {
-    Base::CheckRawSolveArgs(rhs, res, size);
+    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     std::copy(rhs, rhs + size, res);
     return this->m_errFlag;
   }

@@ -77,11 +77,15 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
   // res = U^-1 L^-1 rhs; with the equations normalised the diagonal of U is taken as 1.
   int solve(const T* rhs, T* res, int size) override {
-    Base::CheckRawSolveArgs(rhs, res, size);
+    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->m_isFactorized) return this->NotComputed();
     return this->LowerUpperSolve(m_parts.Lower(), m_parts.Upper(), this->m_equNormalized, rhs, res, size);
   }
-  using Base::solve;
+  int solve(const VectorCore& rhs, VectorCore& res) override {
+    OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
+    this->m_errFlag = solve(rhs.data(), res.data(), static_cast<int>(rhs.size()));
+    return this->m_errFlag;
+  }
 
   OvPreCondType GetPrecondType() const override { return OvPreCondType::ILU0; }
 

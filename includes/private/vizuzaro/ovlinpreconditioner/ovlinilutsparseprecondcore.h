@@ -82,7 +82,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
   // The raw-array solve is not provided: 22 on a factorised core, 27 otherwise.
   int solve(const T* rhs, T* res, int size) override {
-    Base::CheckRawSolveArgs(rhs, res, size);
+    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (this->m_isFactorized) {
       this->m_errFlag = OvStatus::IlutRawSolve;
       return this->m_errFlag;

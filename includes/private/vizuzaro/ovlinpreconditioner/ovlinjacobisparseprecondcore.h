@@ -45,7 +45,7 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
   // res_i = rhs_i / a_ii; a diagonal below the guard gives res_i = rhs_i and warning 3.
   int solve(const T* rhs, T* res, int size) override {
-    Base::CheckRawSolveArgs(rhs, res, size);
+    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->m_isFactorized) return this->NotComputed();
     this->m_statistics.Start(3, "solve");
     if (this->m_equNormalized) {
@@ -61,7 +61,11 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     this->m_statistics.Stop(3);
     return this->m_errFlag;
   }
-  using Base::solve;
+  int solve(const VectorCore& rhs, VectorCore& res) override {
+    OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
+    this->m_errFlag = solve(rhs.data(), res.data(), static_cast<int>(rhs.size()));
+    return this->m_errFlag;
+  }
 
   OvPreCondType GetPrecondType() const override { return OvPreCondType::Jacobi; }
 

@@ -48,7 +48,7 @@ class OvLinSGSSparsePrecondCore : public OvLinGSSparsePrecondCore<T, I> {
 
   // res = (D + U)^-1 D (D + L)^-1 rhs.
   int solve(const T* rhs, T* res, int size) override {
-    OvLinSparsePrecondCore<T, I>::CheckRawSolveArgs(rhs, res, size);
+    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->m_isFactorized) return this->NotComputed();
     return this->LowerUpperSolve(this->m_parts.Lower(), this->m_parts.Upper(), this->m_equNormalized, rhs, res,
                                  size);

@@ -51,14 +51,18 @@ class OvLinSORSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
   // res = (D + w L)^-1 rhs.
   int solve(const T* rhs, T* res, int size) override {
-    Base::CheckRawSolveArgs(rhs, res, size);
+    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->m_isFactorized) return this->NotComputed();
     const View L = m_parts.Lower();
     Base::CheckSolveOrder(size, L.rows);
     this->m_errFlag = this->ForwardSubstitute(L.rowPtr, L.colIdx, L.val, rhs, res, size, this->m_equNormalized);
     return this->m_errFlag;
   }
-  using Base::solve;
+  int solve(const VectorCore& rhs, VectorCore& res) override {
+    OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
+    this->m_errFlag = solve(rhs.data(), res.data(), static_cast<int>(rhs.size()));
+    return this->m_errFlag;
+  }
 
   OvPreCondType GetPrecondType() const override { return OvPreCondType::SOR; }
 
@@ -86,6 +90,10 @@ class OvLinSORSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   }
   // The same from the SetPreCond arrays.
   void RelaxedPartsFromArrays() {
+    OV_CHECK(this->m_rowPtr && this->m_colPtr && this->m_valPtr, "Invalid nullptr of input matrix!");
+    OV_CHECK(this->m_rows > 0 && this->m_cols > 0 && this->m_nnz > 0, "Invalid params of input matrix!");
+    this->CheckArrays();
+    OV_CHECK(this->TrianglesFillHalf(), "Calculate lower and upper matrix failed!");
     int half = 0;
     this->SplitBoth(m_parts.m_lowerRowPtr, m_parts.m_lowerColIdx, m_parts.m_lowerVal, m_parts.m_upperRowPtr,
                     m_parts.m_upperColIdx, m_parts.m_upperVal, half, m_omega);

@@ -72,6 +72,8 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   OvLinSparsePrecondCore& compute(const MatrixCore& A) override = 0;
   int solve(const T* rhs, T* res, int size) override { return 0; }
 
+  // The kinds repeat this shape (and the argument checks of their raw solves) in their own
+  // headers, so that a failed check names the kind that made it.
   int solve(const VectorCore& rhs, VectorCore& res) override {
     OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
     m_errFlag = this->solve(rhs.data(), res.data(), static_cast<int>(rhs.size()));
@@ -147,9 +149,6 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // The solves of the kinds: 27 before any factorisation.
   int NotComputed() { return RaiseStatus(OvStatus::PrecondNotComputed); }
 
-  static void CheckRawSolveArgs(const T* rhs, const T* res, int size) {
-    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
-  }
   // A solve works on exactly the order of the factors it holds.
   static void CheckSolveOrder(int size, int order) {
     OV_CHECK(size == order, "the input size doesn't match the preconditioner size");
@@ -169,6 +168,19 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
     OV_CHECK(valid, "Invalid CSR arrays of input matrix!");
   }
   View ArrayView() const { return {m_rowPtr, m_colPtr, m_valPtr, m_rows}; }
+
+  // Whether both triangles of the SetPreCond arrays (the diagonal in both) hold exactly the half
+  // count (m_rows + m_nnz) / 2, as a symmetric pattern with a full diagonal does.
+  bool TrianglesFillHalf() const {
+    const int half = (m_rows + m_nnz) / 2;
+    int lowerCount = 0, upperCount = 0;
+    for (int i = 0; i < m_rows; ++i)
+      for (I p = m_rowPtr[i]; p < m_rowPtr[i + 1]; ++p) {
+        lowerCount += m_colPtr[p] <= i;
+        upperCount += m_colPtr[p] >= i;
+      }
+    return lowerCount == half && upperCount == half;
+  }
 
   // res = U^-1 L^-1 rhs with a unit lower triangle and one work vector: the shape of the SGS,
   // SSOR and ILU0 solves. The upper solve runs only when the lower one left a code below 20.
@@ -348,13 +360,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
                  double w) {
     CheckArrays();
     half = (m_rows + m_nnz) / 2;
-    int lowerCount = 0, upperCount = 0;
-    for (int i = 0; i < m_rows; ++i)
-      for (I p = m_rowPtr[i]; p < m_rowPtr[i + 1]; ++p) {
-        lowerCount += m_colPtr[p] <= i;
-        upperCount += m_colPtr[p] >= i;
-      }
-    OV_CHECK(lowerCount == half && upperCount == half, "Calculate lower and upper matrix failed!");
+    OV_CHECK(TrianglesFillHalf(), "Calculate lower and upper matrix failed!");
     lowerRowPtr.reset(new I[m_rows + 1]);
     upperRowPtr.reset(new I[m_rows + 1]);
     lowerColIdx.reset(new I[std::max(half, 1)]);

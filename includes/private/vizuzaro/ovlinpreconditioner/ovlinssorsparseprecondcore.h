@@ -48,12 +48,16 @@ class OvLinSSORSparsePrecondCore : public OvLinSORSparsePrecondCore<T, I> {
 
   // res = (D + w U)^-1 D (D + w L)^-1 rhs.
   int solve(const T* rhs, T* res, int size) override {
-    OvLinSparsePrecondCore<T, I>::CheckRawSolveArgs(rhs, res, size);
+    OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->m_isFactorized) return this->NotComputed();
     return this->LowerUpperSolve(this->m_parts.Lower(), this->m_parts.Upper(), this->m_equNormalized, rhs, res,
                                  size);
   }
-  using Base::solve;
+  int solve(const VectorCore& rhs, VectorCore& res) override {
+    OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
+    this->m_errFlag = solve(rhs.data(), res.data(), static_cast<int>(rhs.size()));
+    return this->m_errFlag;
+  }
 
   OvPreCondType GetPrecondType() const override { return OvPreCondType::SSOR; }
 
