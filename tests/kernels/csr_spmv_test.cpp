@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "OvCsrSpmv.h"
+#include "OvThreads.h"
 #include "kernels_support.h"
+#include "ovruntime/ovthreadpolicy.h"
 
 namespace {
 
@@ -149,6 +152,22 @@ TEST_F(CsrSpmv, TheTeamSizeStaysInForceAfterTheCall) {
   m.AddRow({0}, {2.0});
   EXPECT_EQ(RunSpmv(m, {4.0}, 0, 2), std::vector<double>{8.0});
   EXPECT_EQ(omp_get_max_threads(), 2);
+}
+
+// The kernel lowers OpenMP's team size; the thread policy must still fall back to half of the
+// maximum the process started with, not to half of the kernel's count.
+TEST_F(CsrSpmv, LoweredTeamSizeDoesNotLowerThePolicyFallback) {
+  const int startMax = omp_get_max_threads();
+  if (startMax < 4) GTEST_SKIP() << "needs an OpenMP maximum of at least 4";
+  double y = 0.0;
+  const int rowStart[1] = {0};
+  OvCsrSpmv(nullptr, rowStart, nullptr, 0, 0, 0, nullptr, 0, &y, CPUINFO{}, 1);
+  ASSERT_EQ(omp_get_max_threads(), 1);
+  EXPECT_EQ(ORVANE::Matrix::OvOmpBaselineMaxThreads(), startMax);
+  ORVANE::Matrix::InitMatSolverParallel(0);
+  EXPECT_EQ(omp_get_max_threads(), startMax / 2);
+  EXPECT_EQ(ORVANE::Matrix::GetNumThreads(), startMax / 2);
+  ORVANE::Matrix::SetNumThreads(-1);  // the load-time count; the fixture restores the team size
 }
 
 // The choice order, with AVX and FMA only where the operating system enabled the AVX state.

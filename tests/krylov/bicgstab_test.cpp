@@ -1,6 +1,9 @@
 // The BiCGSTAB loops: counting of both forms, the restart limit, breakdown guards, the verdict
 // guarantee on the true residual, and a convection-diffusion system of 10 000 unknowns.
 
+#include <cctype>
+#include <iomanip>
+
 #include "krylov/krylov_support.h"
 
 namespace krylov_test {
@@ -72,6 +75,47 @@ TEST_F(Bicgstab, TableLines) {
     } else {
       EXPECT_EQ(out.rfind(start + "2          ", 0), 0u) << out;
       EXPECT_EQ(out.find("Iteration  "), std::string::npos);
+    }
+  }
+}
+
+// beta = (alpha rho) / (omega rhoOld), exactly: every in-loop table line (printed here with
+// round-trip precision) carries the scalars it was computed from. The last line is the final
+// summary line, which may mix scalars of two passes.
+TEST_F(Bicgstab, BetaFromTheTableScalars) {
+  const Triplets t = ConvectionDiffusion2D(6, 40.0);
+  for (bool precond : {false, true}) {
+    SpyPrecond M(OvPreCondType::Jacobi, true);
+    BiCGSTAB s(precond ? &M : nullptr);
+    s.SetPrint(true);
+    s.SetTolerance(1e-30, 1e-14, 0, OvTolCriteria::Relative);
+    Csr A = MakeCsr(36, 36, t);
+    std::vector<double> bv(36);
+    for (int i = 0; i < 36; ++i) bv[i] = 1.0 + 0.25 * (i % 7);
+    Vec b = MakeVec(bv), x(36);
+    std::vector<std::vector<double>> lines;
+    {
+      StreamCapture cap(std::cout);
+      std::cout << std::scientific << std::setprecision(17);
+      s.OvSolve(A, b, x);
+      std::istringstream in(cap.str());
+      for (std::string line; std::getline(in, line);) {
+        if (line.find("restartNumber") != std::string::npos) FAIL() << "fixture must not restart";
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        std::istringstream fields(line);
+        OvUInt64 number = 0;
+        std::vector<double> v(7);
+        fields >> number;
+        for (double& e : v) fields >> e;
+        ASSERT_TRUE(fields) << line;
+        lines.push_back(v);
+      }
+    }
+    ASSERT_GE(lines.size(), 4u);
+    for (size_t k = 0; k + 1 < lines.size(); ++k) {
+      const double rhoOld = lines[k][2], rho = lines[k][3], alpha = lines[k][4], beta = lines[k][5],
+                   omega = lines[k][6];
+      EXPECT_EQ(beta, (alpha * rho) / (omega * rhoOld)) << "line " << k << (precond ? " (preconditioned)" : "");
     }
   }
 }

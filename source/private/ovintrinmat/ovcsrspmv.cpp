@@ -8,6 +8,7 @@
 
 #include "OvCsrSpmv.h"
 #include "ovintrinmat/ovcsrmatcore.h"
+#include "ovruntime/ovthreadpolicy.h"
 #include "platform/ovcheck.h"
 
 namespace ORVANE {
@@ -74,8 +75,10 @@ void OvCsrSpmv(const double* values, const int* rowStart, const int* colIndex, i
                const double* x, int b, double* y, const CPUINFO& features, int threads) {
   namespace ov = ORVANE::Matrix::ovintrin;
   const ov::OvCsrRowsFn rows = ov::OvCsrRowsFor(ORVANE::Matrix::SpmvVariant(features));
-  // The team size stays in force after the call, as for any omp_set_num_threads.
-  omp_set_num_threads(threads);
+  // The team size stays in force after the call. It goes through the thread policy's one setter,
+  // which first notes the OpenMP maximum the process started with, so a later policy fallback
+  // is judged against that maximum and not against this call's count.
+  ORVANE::Matrix::OvSetOmpNumThreads(threads);
   if (n < 1) return;
 #pragma omp parallel
   {

@@ -178,7 +178,7 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
           break;
         }
       } else {
-        beta = (rho / rhoOld) * (alpha / omega);
+        beta = (alpha * rho) / (omega * rhoOld);
         p.vec() = beta * p.vec() + r.vec() - beta * omega * v.vec();
         ++i;
         const T rNorm = std::sqrt(f);
