@@ -24,20 +24,16 @@ class OvLinGSSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
   OvLinGSSparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    analyzePattern(A);
-    m_parts.FromMatrix(A);
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      analyzePattern(A);
+      m_parts.FromMatrix(A);
+    });
     return *this;
   }
   OvLinGSSparsePrecondCore& FactorizeFromArrays() override {
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    SplitArrays();
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      SplitArrays();
+    });
     return *this;
   }
   OvLinGSSparsePrecondCore& compute() override {

@@ -29,40 +29,36 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
   OvLinILU0SparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    m_parts.FromMatrix(A);
-    this->m_errFlag = EliminateILU0(A.rows(), A.cols());
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      m_parts.FromMatrix(A);
+      this->m_errFlag = EliminateILU0(A.rows(), A.cols());
+    });
     return *this;
   }
 
   OvLinILU0SparsePrecondCore& FactorizeFromArrays() override {
     OV_CHECK(this->m_rowPtr && this->m_colPtr && this->m_valPtr, "Invalid nullptr of input matrix!");
     OV_CHECK(this->m_rows > 0 && this->m_cols > 0 && this->m_nnz > 0, "Invalid params of input matrix!");
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    const int half = (this->m_rows + this->m_nnz) / 2;
-    OvLinSparseTriangles<T, I>& p = m_parts;
-    p.m_lowerRowPtr.reset(new I[this->m_rows + 1]);
-    p.m_lowerColIdx.reset(new I[half]);
-    p.m_lowerVal.reset(new T[half]);
-    p.m_upperRowPtr.reset(new I[this->m_rows + 1]);
-    p.m_upperColIdx.reset(new I[half]);
-    p.m_upperVal.reset(new T[half]);
-    try {
-      this->SplitLower(p.m_lowerRowPtr.get(), p.m_lowerColIdx.get(), p.m_lowerVal.get(), p.m_lowerRows,
-                       p.m_lowerCols, p.m_lowerNnz, 1.0);
-      this->SplitUpper(p.m_upperRowPtr.get(), p.m_upperColIdx.get(), p.m_upperVal.get(), p.m_upperRows,
-                       p.m_upperCols, p.m_upperNnz, 1.0);
-    } catch (...) {
-      p = OvLinSparseTriangles<T, I>();  // no half-built factors stay behind
-      throw;
-    }
-    this->m_errFlag = EliminateILU0(this->m_rows, this->m_cols);
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      const int half = (this->m_rows + this->m_nnz) / 2;
+      OvLinSparseTriangles<T, I>& p = m_parts;
+      p.m_lowerRowPtr.reset(new I[this->m_rows + 1]);
+      p.m_lowerColIdx.reset(new I[half]);
+      p.m_lowerVal.reset(new T[half]);
+      p.m_upperRowPtr.reset(new I[this->m_rows + 1]);
+      p.m_upperColIdx.reset(new I[half]);
+      p.m_upperVal.reset(new T[half]);
+      try {
+        this->SplitLower(p.m_lowerRowPtr.get(), p.m_lowerColIdx.get(), p.m_lowerVal.get(), p.m_lowerRows,
+                         p.m_lowerCols, p.m_lowerNnz, 1.0);
+        this->SplitUpper(p.m_upperRowPtr.get(), p.m_upperColIdx.get(), p.m_upperVal.get(), p.m_upperRows,
+                         p.m_upperCols, p.m_upperNnz, 1.0);
+      } catch (...) {
+        p = OvLinSparseTriangles<T, I>();  // no half-built factors stay behind
+        throw;
+      }
+      this->m_errFlag = EliminateILU0(this->m_rows, this->m_cols);
+    });
     return *this;
   }
 

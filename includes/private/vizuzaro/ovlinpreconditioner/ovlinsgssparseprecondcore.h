@@ -20,21 +20,17 @@ class OvLinSGSSparsePrecondCore : public OvLinGSSparsePrecondCore<T, I> {
 
   OvLinSGSSparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    this->m_parts.FromMatrix(A);
-    ScaleLower();
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      this->m_parts.FromMatrix(A);
+      ScaleLower();
+    });
     return *this;
   }
   OvLinSGSSparsePrecondCore& FactorizeFromArrays() override {
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    this->SplitArrays();
-    ScaleLower();
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      this->SplitArrays();
+      ScaleLower();
+    });
     return *this;
   }
   OvLinSGSSparsePrecondCore& compute() override {

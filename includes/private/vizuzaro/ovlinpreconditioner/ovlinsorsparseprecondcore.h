@@ -24,20 +24,16 @@ class OvLinSORSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
   OvLinSORSparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    analyzePattern(A);
-    RelaxedPartsFromMatrix(A);
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      analyzePattern(A);
+      RelaxedPartsFromMatrix(A);
+    });
     return *this;
   }
   OvLinSORSparsePrecondCore& FactorizeFromArrays() override {
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    RelaxedPartsFromArrays();
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      RelaxedPartsFromArrays();
+    });
     return *this;
   }
   OvLinSORSparsePrecondCore& compute() override {

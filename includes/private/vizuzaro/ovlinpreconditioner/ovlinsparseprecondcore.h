@@ -132,6 +132,17 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // (a refused SetPreCond, say) cannot end the solves that follow.
   void BeginFactorization() { m_errFlag = OvStatus::Success; }
 
+  // One factorisation of a kind: a clean status, the recorder's "factorize" step around the
+  // kind's own build, and the factorised mark.
+  template <class Build>
+  void RunFactorization(Build&& build) {
+    BeginFactorization();
+    m_statistics.Start(3, "factorize");
+    build();
+    m_isFactorized = true;
+    m_statistics.Stop(3);
+  }
+
   // Sets an error or warning code and obtains the process-wide error log, as every error site does.
   int RaiseStatus(int code) {
     m_errFlag = code;

@@ -20,21 +20,17 @@ class OvLinSSORSparsePrecondCore : public OvLinSORSparsePrecondCore<T, I> {
 
   OvLinSSORSparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    this->RelaxedPartsFromMatrix(A);
-    ScaleLower();
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      this->RelaxedPartsFromMatrix(A);
+      ScaleLower();
+    });
     return *this;
   }
   OvLinSSORSparsePrecondCore& FactorizeFromArrays() override {
-    this->BeginFactorization();
-    this->m_statistics.Start(3, "factorize");
-    this->RelaxedPartsFromArrays();
-    ScaleLower();
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(3);
+    this->RunFactorization([&] {
+      this->RelaxedPartsFromArrays();
+      ScaleLower();
+    });
     return *this;
   }
   OvLinSSORSparsePrecondCore& compute() override {
