@@ -28,6 +28,7 @@
 #include "OvTypes.h"
 #include "matrixlib/ovcoovectorcore.h"  // detail::OvRebasedIndexInRange
 #include "matrixlib/ovcsrmatrixcore.h"
+#include "matrixlib/ovstoragecopy.h"
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
@@ -84,14 +85,7 @@ class OvCSCMatrixCore {
 
   OvCSCMatrixCore& operator=(const OvCSCMatrixCore& other) {
     if (this == &other) return *this;
-    if (m_Matrix && other.m_Matrix) {
-      *m_Matrix = *other.m_Matrix;
-    } else if (m_Matrix) {
-      delete m_Matrix;
-      m_Matrix = nullptr;
-    } else if (other.m_Matrix) {
-      m_Matrix = new EigenMatrix(*other.m_Matrix);
-    }
+    detail::OvAssignStorage(m_Matrix, other.m_Matrix);
     m_m = other.m_m;
     m_n = other.m_n;
     return *this;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "OvTypes.h"
+#include "matrixlib/ovstoragecopy.h"
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
@@ -128,14 +129,7 @@ class OvCSRMatrixCore {
   // compressed); only this: released; only other: a new copy; neither: nothing. Then the counts.
   OvCSRMatrixCore& operator=(const OvCSRMatrixCore& other) {
     if (this == &other) return *this;
-    if (m_Matrix && other.m_Matrix) {
-      *m_Matrix = *other.m_Matrix;
-    } else if (m_Matrix) {
-      delete m_Matrix;
-      m_Matrix = nullptr;
-    } else if (other.m_Matrix) {
-      m_Matrix = new EigenSparse(*other.m_Matrix);
-    }
+    detail::OvAssignStorage(m_Matrix, other.m_Matrix);
     num_rows = other.num_rows;
     num_cols = other.num_cols;
     return *this;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "matrixlib/ovstoragecopy.h"
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
@@ -90,13 +91,7 @@ class OvDenseMatrixCore {
   // released. Own storage missing: a copy of the source's is created. The counts follow src.
   OvDenseMatrixCore& operator=(const OvDenseMatrixCore& src) {
     if (this == &src) return *this;
-    if (m_MatrixPtr && src.m_MatrixPtr) {
-      *m_MatrixPtr = *src.m_MatrixPtr;
-    } else if (m_MatrixPtr) {
-      m_MatrixPtr.reset();
-    } else if (src.m_MatrixPtr) {
-      m_MatrixPtr.reset(new EigenMatrix(*src.m_MatrixPtr));
-    }
+    detail::OvAssignStorage(m_MatrixPtr, src.m_MatrixPtr);
     m_row = src.m_row;
     m_col = src.m_col;
     return *this;

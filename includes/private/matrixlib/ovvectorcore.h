@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "OvTypes.h"
+#include "matrixlib/ovstoragecopy.h"
 #include "platform/oveigen.h"
 #include "platform/ovcheck.h"
 #include "platform/ovrandom.h"
@@ -72,14 +73,7 @@ class OvVectorCore {
 
   OvVectorCore& operator=(const OvVectorCore& src) {
     if (this == &src) return *this;
-    if (!src.m_VectorPtr) {
-      delete m_VectorPtr;
-      m_VectorPtr = nullptr;
-    } else if (!m_VectorPtr) {
-      m_VectorPtr = new EigenVector(*src.m_VectorPtr);
-    } else {
-      *m_VectorPtr = *src.m_VectorPtr;  // resizes to the source's count first
-    }
+    detail::OvAssignStorage(m_VectorPtr, src.m_VectorPtr);  // Eigen resizes to the source's count
     m_size = src.m_size;
     return *this;
   }
