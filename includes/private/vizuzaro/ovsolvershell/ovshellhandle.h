@@ -6,7 +6,10 @@
 
 #include <memory>
 
+#include "OvDenseSolvers.h"
 #include "OvSolverShell.h"
+#include "OvSparseShellSolvers.h"
+#include "vizuzaro/ovsolvershell/ovshellcorei.h"
 #include "platform/ovcheck.h"
 
 namespace ORVANE {
@@ -51,6 +54,75 @@ std::unique_ptr<Handle> OvNewShell(Handle* (*make)(), Args&&... args) {
 }
 
 }  // namespace detail
+
+// The operations every dense shell forwards.
+template <class Family, class T>
+void OvDenseShell<Family, T>::compute(const M& A) {
+  detail::OvShellCore<OvDenseShellCoreI<T>>(*this).compute(A);
+}
+template <class Family, class T>
+T* OvDenseShell<Family, T>::Solve(const M& A, const V& b) {
+  return detail::OvShellCore<OvDenseShellCoreI<T>>(*this).Solve(A, b);
+}
+template <class Family, class T>
+T* OvDenseShell<Family, T>::Solve(const V& b) {
+  return detail::OvShellCore<OvDenseShellCoreI<T>>(*this).Solve(b);
+}
+template <class Family, class T>
+OvDenseVector<T> OvDenseShell<Family, T>::OvSolve(const M& A, const V& b) const {
+  return detail::OvShellCore<OvDenseShellCoreI<T>>(*this).OvSolve(A, b);
+}
+template <class Family, class T>
+OvDenseVector<T> OvDenseShell<Family, T>::OvSolve(const V& b) const {
+  return detail::OvShellCore<OvDenseShellCoreI<T>>(*this).OvSolve(b);
+}
+
+// The operations every sparse shell forwards, and the iterative settings.
+template <class Family, class T, class I>
+void OvSparseShell<Family, T, I>::compute(const M& A) {
+  detail::OvShellCore<OvSparseShellCoreI<T, I>>(*this).compute(A);
+}
+template <class Family, class T, class I>
+T* OvSparseShell<Family, T, I>::Solve(const M& A, const V& b) {
+  return detail::OvShellCore<OvSparseShellCoreI<T, I>>(*this).Solve(A, b);
+}
+template <class Family, class T, class I>
+T* OvSparseShell<Family, T, I>::Solve(const V& b) {
+  return detail::OvShellCore<OvSparseShellCoreI<T, I>>(*this).Solve(b);
+}
+template <class Family, class T, class I>
+const OvDenseVector<T> OvSparseShell<Family, T, I>::OvSolve(const M& A, const V& b) const {
+  return detail::OvShellCore<OvSparseShellCoreI<T, I>>(*this).OvSolve(A, b);
+}
+template <class Family, class T, class I>
+const OvDenseVector<T> OvSparseShell<Family, T, I>::OvSolve(const V& b) const {
+  return detail::OvShellCore<OvSparseShellCoreI<T, I>>(*this).OvSolve(b);
+}
+template <class Family, class T, class I>
+void OvSparseShell<Family, T, I>::AnalyzePatternOf(const M& A) {
+  detail::OvShellCore<OvSparseShellCoreI<T, I>>(*this).analyzePattern(A);
+}
+template <class Family, class T, class I>
+void OvSparseShell<Family, T, I>::SetMaxIterationStepOf(OvInt64 n) {
+  detail::OvShellCore<OvSparseIterShellCoreI<T, I>>(*this).SetMaxIterationStep(n);
+}
+template <class Family, class T, class I>
+int OvSparseShell<Family, T, I>::GetMaxIterationStepOf() const {
+  return static_cast<int>(detail::OvShellCore<const OvSparseIterShellCoreI<T, I>>(*this).GetMaxIterationStep());
+}
+template <class Family, class T, class I>
+void OvSparseShell<Family, T, I>::SetToleranceOf(double tol) {
+  detail::OvShellCore<OvSparseIterShellCoreI<T, I>>(*this).SetTolerance(tol);
+}
+template <class Family, class T, class I>
+double OvSparseShell<Family, T, I>::GetToleranceOf() const {
+  return detail::OvShellCore<const OvSparseIterShellCoreI<T, I>>(*this).GetTolerance();
+}
+template <class Family, class T, class I>
+const OvDenseVector<T> OvSparseShell<Family, T, I>::SolveWithGuessOf(const V& b, const V& x0) const {
+  return detail::OvShellCore<OvSparseIterShellCoreI<T, I>>(*this).SolveWithGuess(b, x0);
+}
+
 }  // namespace Matrix
 }  // namespace ORVANE
 
