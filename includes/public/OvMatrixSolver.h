@@ -20,5 +20,10 @@
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"
 #include "OvLinIterSparseFactory.h"
+#include "OvEigenSolverEnums.h"
+#include "OvInverseBaseCore.h"
+#include "OvPowerMethod.h"
+#include "OvSturmSeqChk.h"
+#include "memory/ovmatrixutils.h"
 
 #endif
