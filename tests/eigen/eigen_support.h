@@ -90,7 +90,8 @@ class ShiftInvertOperator : public OvInverseBaseCore<T, int> {
     shifts.push_back(static_cast<double>(shift));
     EXPECT_EQ(rhsSize, m_K.rows());
     EXPECT_EQ(solSize, m_K.rows());
-    Write(Eigen::FullPivLU<Dense>((m_K - static_cast<double>(shift) * m_M).eval()), rhs, sol);
+    // Partial pivoting: near an eigenvalue the solution grows as it should, with no rank cut-off.
+    Write(Eigen::PartialPivLU<Dense>((m_K - static_cast<double>(shift) * m_M).eval()), rhs, sol);
   }
   mutable int solveCalls = 0;
   int shiftedCalls = 0;

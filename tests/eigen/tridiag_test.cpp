@@ -21,6 +21,8 @@ struct EigenCase {
   unsigned seed;
 };
 
+void PrintTo(const EigenCase& c, std::ostream* os) { *os << KindName(c.kind) << "_n" << c.n << "_s" << c.seed; }
+
 std::string EigenCaseName(const ::testing::TestParamInfo<EigenCase>& info) {
   return std::string(KindName(info.param.kind)) + "_n" + std::to_string(info.param.n) + "_s" +
          std::to_string(info.param.seed);
@@ -132,6 +134,8 @@ struct MultCase {
   int cols;
 };
 
+void PrintTo(const MultCase& c, std::ostream* os) { *os << "n" << c.n << "_cols" << c.cols; }
+
 class MultCases : public ::testing::TestWithParam<MultCase> {};
 
 TEST_P(MultCases, MatchesTheDenseProduct) {
@@ -179,6 +183,8 @@ struct BadMult {
   const char* name;
   int inRows, inCols, outRows, outCols;
 };
+
+void PrintTo(const BadMult& c, std::ostream* os) { *os << c.name; }
 
 class MultRefusals : public ::testing::TestWithParam<BadMult> {};
 

@@ -36,13 +36,14 @@ class OvTriOrthoPowerCore {
   }
   virtual ~OvTriOrthoPowerCore() {}
 
-  // Runs the orthogonal iteration on tri (of order m_rows). Returns whether it converged within
-  // m_maxIter iterations; without convergence m_R stays as it was.
+  // Runs the orthogonal iteration on tri (of order m_rows), from the current basis. Returns whether
+  // it converged within m_maxIter iterations; without convergence m_R stays as it was.
   bool compute(const ORVANE::Matrix::OvTridiagCore<T>& tri) {
     EigenMatrix X = m_Q.Mat();
     EigenMatrix H(m_rows, m_cols);
     Eigen::ColPivHouseholderQR<EigenMatrix> qr(m_rows, m_cols);
     m_iterations = 0;
+    m_converged = false;
     for (I i = 0; i < m_maxIter; ++i) {
       X = m_Q.Mat();
       tri.Mult(X, H);
