@@ -28,6 +28,17 @@ using StreamCapture = ::ovtest::StreamCapture;
 using Dense = Eigen::MatrixXd;
 using DVec = Eigen::VectorXd;
 
+// The message of the check failure f raises, or "no failure".
+template <class F>
+std::string FailureOf(F&& f) {
+  try {
+    f();
+  } catch (const OvCheckFailure& e) {
+    return e.message();
+  }
+  return "no failure";
+}
+
 // A chain of n masses between two fixed walls, joined by springs of stiffness 1: K is
 // tridiag(-1, 2, -1), M = diag(masses).
 struct Chain {

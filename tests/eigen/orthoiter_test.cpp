@@ -73,19 +73,10 @@ TYPED_TEST(TriOrthoPowerTyped, RDiagonalHoldsTheEigenvaluesByDecreasingMagnitude
 }
 
 TEST(TriOrthoPower, Refusals) {
-  try {
-    Ortho bad(3, 4, 1e-8);
-    FAIL() << "no check failure";
-  } catch (const OvCheckFailure& f) {
-    EXPECT_EQ(f.message(), "Invalid input matrix size!");
-  }
+  EXPECT_EQ(FailureOf([] { Ortho bad(3, 4, 1e-8); }), "Invalid input matrix size!");
   Ortho ortho(3, 3, 1e-8);
-  try {
-    ortho.compute(ToCore<double>(RandomTridiag(4, TridiagKind::Definite, 1)));
-    FAIL() << "no check failure";
-  } catch (const OvCheckFailure& f) {
-    EXPECT_EQ(f.message(), "Invalid input size!");
-  }
+  EXPECT_EQ(FailureOf([&] { ortho.compute(ToCore<double>(RandomTridiag(4, TridiagKind::Definite, 1))); }),
+            "Invalid input size!");
 }
 
 }  // namespace

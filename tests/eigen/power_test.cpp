@@ -20,16 +20,6 @@ namespace {
 
 using Power = OvPowerMethod<double, int>;
 
-template <class F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no failure";
-}
-
 DVec ToEigen(const OvDenseVector<double>& v) { return Eigen::Map<const DVec>(v.data(), v.size()); }
 
 double Nearest(const DVec& values, double sigma) {

@@ -15,16 +15,6 @@ namespace {
 
 using TriQR = OvTridiagQRCore<double, int>;
 
-template <class F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no failure";
-}
-
 // R as a dense upper triangle from the diagonal and both superdiagonals of a factorisation.
 Dense DenseR(const TriQR& qr) {
   const int n = qr.m_rows;

@@ -18,16 +18,6 @@ namespace {
 
 using Sturm = OvSturmSeqChk<double, int>;
 
-template <class F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no failure";
-}
-
 // CSR arrays of a dense symmetric matrix: every row holds its diagonal and its nonzero entries
 // (only those on or above the diagonal for upper input), indices shifted by base.
 struct Csr {

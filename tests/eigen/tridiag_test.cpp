@@ -111,12 +111,7 @@ TEST(TridiagCore, ComputeEigenReportsTheStepLimit) {
 
 TEST(TridiagCore, ComputeEigenNeedsAFilledMatrix) {
   Core core;
-  try {
-    core.ComputeEigen();
-    FAIL() << "no check failure";
-  } catch (const OvCheckFailure& f) {
-    EXPECT_EQ(f.message(), "The tridiagonal matrix need to be filled before computing");
-  }
+  EXPECT_EQ(FailureOf([&] { core.ComputeEigen(); }), "The tridiagonal matrix need to be filled before computing");
   EXPECT_FALSE(core.m_computed);
 }
 
@@ -194,12 +189,7 @@ TEST_P(MultRefusals, FailTheSizeCheckAndKeepTheOutput) {
   const Dense in = Dense::Ones(c.inRows, c.inCols);
   Dense out = Dense::Constant(c.outRows, c.outCols, 2.0);
   const Dense before = out;
-  try {
-    core.Mult(in, out);
-    FAIL() << "no check failure";
-  } catch (const OvCheckFailure& f) {
-    EXPECT_EQ(f.message(), "Invalid input size!");
-  }
+  EXPECT_EQ(FailureOf([&] { core.Mult(in, out); }), "Invalid input size!");
   EXPECT_EQ(out, before);
 }
 
@@ -212,19 +202,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MultRefusals,
 
 TEST(TridiagCore, IndexChecks) {
   Core core(3);
-  const auto message = [&](auto&& f) {
-    try {
-      f();
-    } catch (const OvCheckFailure& e) {
-      return e.message();
-    }
-    return std::string("no failure");
-  };
-  EXPECT_EQ(message([&] { core.MainDiag(3); }), "Invalid input index!");
-  EXPECT_EQ(message([&] { core.MainDiag(-1); }), "Invalid input index!");
-  EXPECT_EQ(message([&] { core.SubDiag(2); }), "Invalid input index!");
-  EXPECT_EQ(message([&] { core.SetSubDiag(-1, 1.0); }), "Invalid input index!");
-  EXPECT_EQ(message([&] { core.Resize(-2); }), "Invalid input size!");
+  EXPECT_EQ(FailureOf([&] { core.MainDiag(3); }), "Invalid input index!");
+  EXPECT_EQ(FailureOf([&] { core.MainDiag(-1); }), "Invalid input index!");
+  EXPECT_EQ(FailureOf([&] { core.SubDiag(2); }), "Invalid input index!");
+  EXPECT_EQ(FailureOf([&] { core.SetSubDiag(-1, 1.0); }), "Invalid input index!");
+  EXPECT_EQ(FailureOf([&] { core.Resize(-2); }), "Invalid input size!");
   EXPECT_EQ(core.rows(), 3);
 }
 
