@@ -20,5 +20,8 @@
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"
 #include "OvLinIterSparseFactory.h"
+#include "OvMPCEnums.h"
+#include "OvCuthillMckeeDense.h"
+#include "OvMPC.h"
 
 #endif
