@@ -50,44 +50,19 @@ class CuthillMckeeCore {
   // row i, list j holds the rows with a pattern entry in column j (ascending).
   template <class T>
   static void BuildPattern(const OvDenseMatrixCore<T>& A, std::vector<size_t>& degree, Adjacency& adjacency) {
-    const size_t R = A.rows();
-    const size_t C = A.cols();
-    OV_CHECK(R >= C, "The pattern builder is designed for a matrix with at least as many rows as columns.");
-    degree.assign(R, 0);
-    adjacency.assign(C, {});
-    const T* a = A.data();
-    for (size_t i = 0; i < R; ++i)
-      for (size_t j = 0; j < C; ++j)
-        if (InPattern(a[i + j * R], i, j)) {
-          ++degree[i];
-          adjacency[j].push_back(i);
-        }
+    OV_CHECK(A.rows() >= A.cols(), "The pattern builder is designed for a matrix with at least as many rows as columns.");
+    BuildPatternOf(A, true, degree, adjacency);
   }
 
-  // The reverse Cuthill-McKee sequence of A's off-diagonal pattern: max(rows, cols) entries.
+  // The reverse Cuthill-McKee sequence of A's off-diagonal pattern: max(rows, cols) entries. The
+  // nodes are the rows of a tall or square matrix and the columns of a wide one.
   template <class T>
   static std::vector<size_t> CalculateReorderSequence(const OvDenseMatrixCore<T>& A) {
-    const size_t R = A.rows();
-    const size_t C = A.cols();
     std::vector<size_t> degree;
     Adjacency adjacency;
-    int mode = kSquareGraph;
-    if (R >= C) {
-      BuildPattern(A, degree, adjacency);
-      mode = R == C ? kSquareGraph : kRowGraph;
-    } else {
-      // Node k is column k; its neighbours are the columns used by row k.
-      degree.assign(C, 0);
-      adjacency.assign(R, {});
-      const T* a = A.data();
-      for (size_t j = 0; j < C; ++j)
-        for (size_t i = 0; i < R; ++i)
-          if (InPattern(a[i + j * R], i, j)) {
-            ++degree[j];
-            adjacency[i].push_back(j);
-          }
-      mode = kColumnGraph;
-    }
+    const bool nodesAreRows = A.rows() >= A.cols();
+    BuildPatternOf(A, nodesAreRows, degree, adjacency);
+    const int mode = A.rows() == A.cols() ? kSquareGraph : nodesAreRows ? kRowGraph : kColumnGraph;
     return CalculateGraphReorderSequence(adjacency, degree, mode);
   }
 
@@ -210,6 +185,28 @@ class CuthillMckeeCore {
   static bool InPattern(const T& value, size_t i, size_t j) {
     using std::abs;
     return i != j && !(static_cast<double>(abs(value)) < 1e-16);
+  }
+
+  // Nodes along one dimension of A, lists along the other: for each node a in ascending order and
+  // within it each list b in ascending order, a pattern entry adds 1 to degree[a] and a to list b.
+  template <class T>
+  static void BuildPatternOf(const OvDenseMatrixCore<T>& A, bool nodesAreRows, std::vector<size_t>& degree,
+                             Adjacency& adjacency) {
+    const size_t R = A.rows();
+    const size_t nodes = nodesAreRows ? R : A.cols();
+    const size_t lists = nodesAreRows ? A.cols() : R;
+    degree.assign(nodes, 0);
+    adjacency.assign(lists, {});
+    const T* a = A.data();
+    for (size_t n = 0; n < nodes; ++n)
+      for (size_t l = 0; l < lists; ++l) {
+        const size_t i = nodesAreRows ? n : l;
+        const size_t j = nodesAreRows ? l : n;
+        if (InPattern(a[i + j * R], i, j)) {
+          ++degree[n];
+          adjacency[l].push_back(n);
+        }
+      }
   }
 
   // The first unmarked position t, or a later one of strictly smaller degree among positions
