@@ -109,6 +109,25 @@ TEST(CuthillMckeeForDense, ATallSystemReordersWithItsRhs) {
   EXPECT_NEAR(p.offset.at(2), 1.0, 1e-14);
 }
 
+TEST(CuthillMckeeForDense, FloatInstancesReorderAndReduce) {
+  MPC<float, long> mpc({{{3L, 1.0f}, {1L, -1.0f}}, {{1L, 2.0f}}, {{2L, 1.0f}, {3L, 1.0f}}}, {0.5f, 4.0f, 1.0f},
+                       OvMatrixType::Dense, {});
+  ovtest::StreamCapture capture;
+  mpc.CuthillMckeeForDense(ReorderType::ReverseShort);
+  ASSERT_EQ(mpc.MasterSlaveSelection(false, EliminationOrder::FirstColumn), 1);
+  Rows<float, long> rows;
+  std::vector<float> rhs;
+  mpc.RebuildCoeffMatrix(rows, rhs);
+  // u1 = 2, u3 = 2.5, u2 = -1.5, whichever order the rows took.
+  std::map<long, float> value;
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (rows[k].size() == 1) value[rows[k][0].first] = rhs[k] / rows[k][0].second;
+  EXPECT_EQ(value.size(), 3u);
+  EXPECT_FLOAT_EQ(value[1], 2.0f);
+  EXPECT_FLOAT_EQ(value[3], 2.5f);
+  EXPECT_FLOAT_EQ(value[2], -1.5f);
+}
+
 TEST(CuthillMckeeForDense, OnTheDictionaryOfKeysFormFailsItsCheck) {
   MPC<double, int> mpc({{{1, 1.0}}}, {1.0}, OvMatrixType::DictionaryOfKeys, {});
   EXPECT_EQ(CheckMessage([&] { mpc.CuthillMckeeForDense(ReorderType::AsComputed); }),
