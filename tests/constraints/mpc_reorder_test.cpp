@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "constraints_support.h"
 #include "matrixlib/applympcscore.h"
 
@@ -72,6 +74,23 @@ TEST(CuthillMckeeForCoeffInput, WideSystemsRelabelTheDofsAndKeepTheMapInStep) {
   for (size_t j = 0; j < core.m_DofList.size(); ++j) EXPECT_EQ(core.m_DofToCol.at(core.m_DofList[j]), (int)j);
   EXPECT_EQ(core.m_coeffInput.size(), 2u);
   EXPECT_EQ(core.m_RhsVector[0], core.m_coeffInput[0].size() == 3 ? 1.0 : 2.0);
+}
+
+TEST(CuthillMckeeForCoeffInput, TallSystemsKeepRowsWithTheirRhs) {
+  const Rows<> rows{{{1, 1.0}}, {{2, 1.0}}, {{1, 1.0}, {2, 1.0}}, {{2, 2.0}, {1, 1.0}}};
+  MPCCore<double, int> core(rows, {1.0, 2.0, 3.0, 5.0}, OvMatrixType::DictionaryOfKeys, {});
+  std::vector<size_t> degree;
+  std::vector<std::vector<size_t>> adjacency;
+  core.BuildRowGraph(degree, adjacency);
+  EXPECT_EQ(degree, (std::vector<size_t>{0, 0, 2, 2}));  // (1, col 0) and (2, col 1) lie on the diagonal
+  EXPECT_EQ(adjacency, (std::vector<std::vector<size_t>>{{2, 3}, {2, 3}}));
+  core.CuthillMckeeForCoeffInput(ReorderType::AsComputed);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const size_t old = static_cast<size_t>(std::find(rows.begin(), rows.end(), core.m_coeffInput[i]) - rows.begin());
+    ASSERT_LT(old, rows.size());
+    EXPECT_EQ(core.m_RhsVector[i], (Values{1.0, 2.0, 3.0, 5.0})[old]);
+  }
+  EXPECT_EQ(core.MasterSlaveSelection(false, EliminationOrder::FirstColumn), 1);
 }
 
 TEST(CuthillMckeeForDense, DofsFollowTheirColumnsAndRowsTheirRhsAndPreferredSlaves) {

@@ -59,41 +59,45 @@ void MPCCore<T, I>::RowReorder() {
   m_coeffInput.swap(rows);
 }
 
+namespace detail {
+
+// The constraint graph of rows over DOF columns: nodes along one side (rows, or columns), one list
+// per item of the other side. For each row i and each pair (d, c) in order, with col the column of
+// d and col != i: the node gains one degree and is appended to the other side's list. Coefficient
+// values take no part; a DOF listed twice in a row counts twice.
+template <class Core>
+void OvBuildConstraintGraph(const Core& core, bool nodesAreRows, std::vector<size_t>& degree,
+                            std::vector<std::vector<size_t>>& adjacency) {
+  const size_t num_rows = core.m_coeffInput.size();
+  const size_t num_cols = core.m_DofList.size();
+  degree.assign(nodesAreRows ? num_rows : num_cols, 0);
+  adjacency.assign(nodesAreRows ? num_cols : num_rows, {});
+  for (size_t i = 0; i < num_rows; ++i)
+    for (const auto& p : core.m_coeffInput[i]) {
+      const size_t col = static_cast<size_t>(core.ColOf(p.first));
+      if (col == i) continue;
+      ++degree[nodesAreRows ? i : col];
+      adjacency[nodesAreRows ? col : i].push_back(nodesAreRows ? i : col);
+    }
+}
+
+}  // namespace detail
+
 // Node k is row k; its neighbours are the rows that use column k.
 template <class T, class I>
 void MPCCore<T, I>::BuildRowGraph(std::vector<size_t>& degree, std::vector<std::vector<size_t>>& adjacency) const {
-  const size_t num_rows = m_coeffInput.size();
-  const size_t num_cols = m_DofList.size();
-  OV_CHECK(num_rows >= num_cols, "num_rows >= num_cols && \"This function is designed for row larger matrix.\"");
-  degree.assign(num_rows, 0);
-  adjacency.assign(num_cols, {});
-  for (size_t i = 0; i < num_rows; ++i)
-    for (const Pair& p : m_coeffInput[i]) {
-      const size_t col = static_cast<size_t>(ColOf(p.first));
-      if (col != i) {
-        ++degree[i];
-        adjacency[col].push_back(i);
-      }
-    }
+  OV_CHECK(m_coeffInput.size() >= m_DofList.size(),
+           "num_rows >= num_cols && \"This function is designed for row larger matrix.\"");
+  detail::OvBuildConstraintGraph(*this, true, degree, adjacency);
 }
 
 // Node k is column k; its neighbours are the columns used by row k.
 template <class T, class I>
 void MPCCore<T, I>::BuildColumnGraph(std::vector<size_t>& degree,
                                      std::vector<std::vector<size_t>>& adjacency) const {
-  const size_t num_rows = m_coeffInput.size();
-  const size_t num_cols = m_DofList.size();
-  OV_CHECK(num_cols > num_rows, "num_cols > num_rows && \"This function is designed for column larger matrix.\"");
-  degree.assign(num_cols, 0);
-  adjacency.assign(num_rows, {});
-  for (size_t i = 0; i < num_rows; ++i)
-    for (const Pair& p : m_coeffInput[i]) {
-      const size_t col = static_cast<size_t>(ColOf(p.first));
-      if (col != i) {
-        ++degree[col];
-        adjacency[i].push_back(col);
-      }
-    }
+  OV_CHECK(m_DofList.size() > m_coeffInput.size(),
+           "num_cols > num_rows && \"This function is designed for column larger matrix.\"");
+  detail::OvBuildConstraintGraph(*this, false, degree, adjacency);
 }
 
 // Rows and DOFs gathered by a sequence over max(R, D) nodes: the longer side by seq, the shorter
