@@ -180,8 +180,9 @@ void OvCsrScaleSymmetric(const OvCsrView<T, I>& a, T* val, const T* s) {
 // ---- sweeps ---------------------------------------------------------------------------------
 
 // One sweep over the rows of a matrix whose diagonal positions are known (-1: not stored). Row
-// i (ascending forward, descending backward) reads the entries before its diagonal (forward) or
-// after it (backward), s = sum of a_ij x_j, and sets
+// i (ascending forward, descending backward) reads the entries stored before its diagonal
+// (forward) or after it (backward), the strictly lower or upper ones when the columns of each
+// row ascend, s = sum of a_ij x_j, and sets
 //     x_i = (b_i / rhsDivisor - omega s) / a_ii,
 // without the division for a unit diagonal. With omega = rhsDivisor = 1 that is the triangular
 // substitution; with 1 < omega < 2 a successive over-relaxation sweep. b may be x itself (an
@@ -199,16 +200,19 @@ struct OvSweepRule {
 };
 
 namespace detail {
-// The entries of row i on the side of the diagonal a sweep reads.
-template <class T, class I, class P>
-void OvSweepSide(const OvCsrView<T, I>& a, const P* diagPos, I i, OvSweepDirection direction, I& begin, I& end) {
-  const I d = static_cast<I>(diagPos[i]);
-  if (direction == OvSweepDirection::Forward) {
-    begin = a.rowPtr[i];
-    end = d < 0 ? a.rowPtr[i] : d;
-  } else {
-    begin = d < 0 ? a.rowPtr[i + 1] : d + 1;
-    end = a.rowPtr[i + 1];
+// Visits the rows in the sweep's order with the range of entries on its side of the diagonal:
+// before it going forward, after it going backward (none when the row stores no diagonal).
+template <class T, class I, class P, class Row>
+void OvForEachSweepRow(const OvCsrView<T, I>& a, const P* diagPos, OvSweepDirection direction, Row&& row) {
+  const I n = a.rows;
+  const bool forward = direction == OvSweepDirection::Forward;
+  for (I k = 0; k < n; ++k) {
+    const I i = forward ? k : n - 1 - k;
+    const I d = static_cast<I>(diagPos[i]);
+    if (forward)
+      row(i, d, a.rowPtr[i], d < 0 ? a.rowPtr[i] : d);
+    else
+      row(i, d, d < 0 ? a.rowPtr[i + 1] : d + 1, a.rowPtr[i + 1]);
   }
 }
 }  // namespace detail
@@ -217,26 +221,19 @@ void OvSweepSide(const OvCsrView<T, I>& a, const P* diagPos, I i, OvSweepDirecti
 template <class T, class I, class P>
 I OvCsrSweep(const OvCsrView<T, I>& a, const P* diagPos, const T* b, T* x, const OvSweepRule<T>& rule) {
   I small = 0;
-  const I n = a.rows;
-  for (I k = 0; k < n; ++k) {
-    const I i = rule.direction == OvSweepDirection::Forward ? k : n - 1 - k;
-    I begin, end;
-    detail::OvSweepSide(a, diagPos, i, rule.direction, begin, end);
+  detail::OvForEachSweepRow(a, diagPos, rule.direction, [&](I i, I d, I begin, I end) {
     T s = T(0);
     for (I p = begin; p < end; ++p) s += a.val[p] * x[a.colIdx[p]];
     const T r = b[i] / rule.rhsDivisor - rule.omega * s;
     if (rule.diagonal == OvDiagonal::Unit) {
       x[i] = r;
-      continue;
-    }
-    const I d = static_cast<I>(diagPos[i]);
-    if (d < 0 || rule.tiny > std::abs(a.val[d])) {
+    } else if (d < 0 || rule.tiny > std::abs(a.val[d])) {
       ++small;
       if (rule.keepUndivided) x[i] = r;
-      continue;
+    } else {
+      x[i] = r / a.val[d];
     }
-    x[i] = r / a.val[d];
-  }
+  });
   return small;
 }
 
@@ -247,23 +244,18 @@ I OvCsrSweep(const OvCsrView<T, I>& a, const P* diagPos, const T* b, T* x, const
 template <class T, class I, class P>
 I OvCsrScaledSweep(const OvCsrView<T, I>& a, const P* diagPos, const T* b, T* x, const OvSweepRule<T>& rule) {
   I small = 0;
-  const I n = a.rows;
-  for (I k = 0; k < n; ++k) {
-    const I i = rule.direction == OvSweepDirection::Forward ? k : n - 1 - k;
-    I begin, end;
-    detail::OvSweepSide(a, diagPos, i, rule.direction, begin, end);
+  detail::OvForEachSweepRow(a, diagPos, rule.direction, [&](I i, I, I begin, I end) {
     T s = T(0);
     for (I p = begin; p < end; ++p) {
       const I j = a.colIdx[p];
       const I dj = static_cast<I>(diagPos[j]);
-      if (dj < 0 || rule.tiny > std::abs(a.val[dj])) {
+      if (dj < 0 || rule.tiny > std::abs(a.val[dj]))
         ++small;
-        continue;
-      }
-      s += a.val[p] * x[j] / a.val[dj];
+      else
+        s += a.val[p] * x[j] / a.val[dj];
     }
     x[i] = b[i] / rule.rhsDivisor - rule.omega * s;
-  }
+  });
   return small;
 }
 

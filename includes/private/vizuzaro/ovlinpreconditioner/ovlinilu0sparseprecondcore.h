@@ -133,9 +133,8 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) lowerAt[L.colIdx[p]] = -1;
       for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = -1;
     }
-    for (int i = 0; i < n; ++i)
-      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p)
-        if (L.colIdx[p] == i) lval[p] = T(1);
+    for (const I p : OvCsrDiagonalPositions(L))
+      if (p >= 0) lval[p] = T(1);
     return status;
   }
 
