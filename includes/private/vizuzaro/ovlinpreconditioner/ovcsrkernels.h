@@ -24,7 +24,7 @@ struct OvCsrView {
   const I* rowPtr = nullptr;
   const I* colIdx = nullptr;
   const T* val = nullptr;
-  int rows = 0;
+  I rows = 0;
 };
 
 // A core's arrays as a view; a matrix in uncompressed mode is read through a compressed copy

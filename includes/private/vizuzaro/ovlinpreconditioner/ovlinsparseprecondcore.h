@@ -164,14 +164,15 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
            OvCsrTriangleCount(a, OvTriangle::Upper) == HalfCount();
   }
 
-  // res = U^-1 L^-1 rhs with a unit lower triangle and one work vector: the shape of the SGS,
-  // SSOR and ILU0 solves. The upper solve runs only when the lower one left a code below 20.
+  // res = U^-1 L^-1 rhs with a unit lower triangle and one work vector, kept between solves: the
+  // shape of the SGS, SSOR and ILU0 solves. The upper solve runs only when the lower one left a
+  // code below 20.
   int LowerUpperSolve(const View& L, const View& U, bool unitUpper, const T* rhs, T* res, int size) {
     CheckSolveOrder(size, L.rows);
-    std::vector<T> work(static_cast<size_t>(size));
-    SetErrFlag(ForwardSubstitute(L.rowPtr, L.colIdx, L.val, rhs, work.data(), size, true));
+    m_work.resize(static_cast<size_t>(size));
+    SetErrFlag(ForwardSubstitute(L.rowPtr, L.colIdx, L.val, rhs, m_work.data(), size, true));
     if (GetErrFlag() < OvStatus::FirstError)
-      SetErrFlag(BackSubstitute(U.rowPtr, U.colIdx, U.val, work.data(), res, size, unitUpper));
+      SetErrFlag(BackSubstitute(U.rowPtr, U.colIdx, U.val, m_work.data(), res, size, unitUpper));
     return GetErrFlag();
   }
 
@@ -317,6 +318,8 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   OvStatistics m_statistics;
   // Factorised once; the status of the last operation that set one (the error flag).
   OvFactorizationState m_state;
+  // The work vector of the two-triangle solves.
+  std::vector<T> m_work;
 
  private:
   double SorScale(double w, bool scale) const {
