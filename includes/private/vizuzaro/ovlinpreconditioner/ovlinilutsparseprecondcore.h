@@ -95,10 +95,12 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     if (!this->IsFactorized()) return this->SetErrFlag(OvStatus::PrecondNotComputed);
     const int n = m_U.rows();
     OV_CHECK(rhs.size() == static_cast<size_t>(n), "Invalid input index");
-    std::vector<T> y(static_cast<size_t>(n));
+    std::vector<T>& y = m_workY;
+    std::vector<T>& x = m_workX;
+    y.resize(static_cast<size_t>(n));
+    x.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) y[m_permute ? m_permInv.indices()[i] : i] = rhs.data()[i];
     ForwardSolve(y);
-    std::vector<T> x(static_cast<size_t>(n));
     const int status = this->SetErrFlag(UpperSolve(y, x));
     if (status == OvStatus::IlutSolveSuccess)
       for (int i = 0; i < n; ++i) res.data()[m_permute ? m_perm.indices()[i] : i] = x[i];
@@ -482,6 +484,8 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   double m_dropTol = 1e-10;
   int m_fill = 2;
   OvVectorCore<int> m_rowLength;
+  // The work vectors of the solve, kept between solves (every entry read is written first).
+  std::vector<T> m_workY, m_workX;
 };
 
 }  // namespace Matrix
