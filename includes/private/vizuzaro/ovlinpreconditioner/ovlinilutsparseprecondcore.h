@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovruntime/ovoutput.h"
 #include "platform/oveigen.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcore.h"
 
@@ -119,20 +120,20 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     return *this;
   }
   virtual OvLinILUTSparsePrecondCore& PrintAndFactorize(const MatrixCore& A) {
-    std::cout << "class OvLinILUTSparsePrecondCore" << std::endl;
+    OvPrint() << "class OvLinILUTSparsePrecondCore" << std::endl;
     if (!this->m_isFactorized) FactorizeILUT(A);
     return *this;
   }
   virtual void SetDropTolAndFill(int* fill, double* tol) {
     OV_CHECK(fill && tol, "Invalid nullptr of input parameters!");
     if (!(*tol > this->m_tiny)) {
-      std::cout << "You set a negative dropping criteria ! Set a proper threshold!" << std::endl;
+      OvPrint() << "You set a negative dropping criteria ! Set a proper threshold!" << std::endl;
       m_dropTol = 0.0;
     } else {
       m_dropTol = *tol;
     }
     if (*fill < 0) {
-      std::cout << "Dropping more elements! Set a proper threshold!" << std::endl;
+      OvPrint() << "Dropping more elements! Set a proper threshold!" << std::endl;
       m_fill = 0;
     } else {
       m_fill = *fill;
@@ -186,7 +187,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   void Eliminate(const MatrixCore& A, bool variant) {
     this->BeginFactorization();
     OvStatistics statistics;
-    statistics.Start(0, "OVTEST ILUT 0");
+    statistics.Start(OvStep::IlutTotal);
     const OvCompressedCsr<T, I> a(A);
     const int n = a.core().rows();
     OV_CHECK(n > 0, "Invalid input index");
@@ -213,7 +214,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     const size_t capU = static_cast<size_t>(n - 1) * static_cast<size_t>(m_fill + 1) +
                         static_cast<size_t>(bRow[1] - bRow[0]);
     const size_t capL = static_cast<size_t>(m_fill) * static_cast<size_t>(n - 1);
-    statistics.Stop(0);
+    statistics.Stop(OvStep::IlutTotal);
 
     const double tau = m_dropTol;
     std::vector<T> u(static_cast<size_t>(n), T(0));
@@ -223,7 +224,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     std::vector<std::pair<I, T>> kept;
 
     for (int i = 0; i < n; ++i) {
-      statistics.Start(1, "OVTEST ILUT 1");
+      statistics.Start(OvStep::IlutRowNorm);
       // 1. Row i of B into the work row: lower slots from 0, the diagonal at slot i, upper
       //    slots after it.
       int sizel = 0, sizeu = 1;
@@ -249,12 +250,12 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         rownorm2 += static_cast<double>(v * v);
       }
       // 2. An empty row (or one of zeros) still gets its diagonal below, so later rows find one.
-      if (bRow[i + 1] == bRow[i] || rownorm2 == 0.0) std::cout << "\n row : " << i << std::endl;
+      if (bRow[i + 1] == bRow[i] || rownorm2 == 0.0) OvPrint() << "\n row : " << i << std::endl;
       const double rownorm = std::sqrt(rownorm2);
-      statistics.Stop(1);
+      statistics.Stop(OvStep::IlutRowNorm);
 
       // 3. Eliminate with the rows above, in ascending column order.
-      statistics.Start(2, "OVTEST ILUT 2");
+      statistics.Start(OvStep::IlutEliminate);
       int jj = 0, len = 0;
       while (jj < sizel) {
         int kmin = jj;
@@ -296,7 +297,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
               OV_CHECK(sizel < i, "sizeLower <= i");
               newpos = sizel++;
             } else {
-              std::cout << "Diagonal Fill-in at row[" << i << "], with minrow[" << minrow << "] \n" << std::endl;
+              OvPrint() << "Diagonal Fill-in at row[" << i << "], with minrow[" << minrow << "] \n" << std::endl;
               newpos = i;
             }
             ju[newpos] = j;
@@ -313,15 +314,15 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       }
       // 4. Release the upper slots' column marks.
       for (int k = 0; k < sizeu; ++k) jr[ju[i + k]] = -1;
-      statistics.Stop(2);
+      statistics.Stop(OvStep::IlutEliminate);
 
       // 5. The factors grow as needed; the estimate is only reported.
-      statistics.Start(3, "OVTEST ILUT 3");
+      statistics.Start(OvStep::IlutGrow);
       if (U.size() > capU)
-        std::cout << "Memory, which you preallocated, overflows in the vector [" << "m_U.valuePtr()" << "] and ["
+        OvPrint() << "Memory, which you preallocated, overflows in the vector [" << "m_U.valuePtr()" << "] and ["
                   << "m_U.innerIndexPtr()" << "]. This may lead [HEAP CORROPTION] problem" << std::endl;
       if (L.size() > capL)
-        std::cout << "Memory, which you preallocated, overflows in the vector [" << "m_L.valuePtr()" << "] and ["
+        OvPrint() << "Memory, which you preallocated, overflows in the vector [" << "m_L.valuePtr()" << "] and ["
                   << "m_L.innerIndexPtr()" << "]. This may lead [HEAP CORROPTION] problem" << std::endl;
 
       // 6. Lower part: the m_fill largest multipliers (the variant first drops small ones).
@@ -331,13 +332,13 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       kept.clear();
       for (int k = 0; k < std::min(nl, m_fill); ++k) kept.emplace_back(ju[k], u[k]);
       L.AppendRow(kept);
-      statistics.Stop(3);
+      statistics.Stop(OvStep::IlutGrow);
 
       // 7. Diagonal, shifted when it vanished.
-      statistics.Start(4, "OVTEST ILUT 4");
+      statistics.Start(OvStep::IlutDiagonal);
       if (variant && std::abs(u[i]) < 2.220446049250313e-16) {
-        std::cout << "Zero Diagonal entry in [m_U] is found at [" << i << "]th place !" << std::endl;
-        std::cout << "Very Dangerous diagonal shift,[shift] = sqrt(tau) * row(" << i
+        OvPrint() << "Zero Diagonal entry in [m_U] is found at [" << i << "]th place !" << std::endl;
+        OvPrint() << "Very Dangerous diagonal shift,[shift] = sqrt(tau) * row(" << i
                   << ").norm(), then is inserted in [m_U] at [" << i << "]th place !" << std::endl;
         u[i] = std::sqrt(tau) * rownorm;
       } else if (!variant && u[i] == T(0)) {
@@ -350,7 +351,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       kept.emplace_back(static_cast<I>(i), u[i]);
       for (int k = 0; k < std::min(nu, m_fill); ++k) kept.emplace_back(ju[i + 1 + k], u[i + 1 + k]);
       U.AppendRow(kept);
-      statistics.Stop(4);
+      statistics.Stop(OvStep::IlutDiagonal);
     }
     L.InstallInto(m_L, n);
     U.InstallInto(m_U, n);

@@ -47,7 +47,7 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   int solve(const T* rhs, T* res, int size) override {
     OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->m_isFactorized) return this->NotComputed();
-    this->m_statistics.Start(3, "solve");
+    const OvStepTimer timer(this->m_statistics, OvStep::PrecondSolve);
     if (this->m_equNormalized) {
       std::copy(rhs, rhs + size, res);
     } else {
@@ -58,7 +58,6 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         res[i] = this->PivotOk(d) ? rhs[i] / d : rhs[i];
       }
     }
-    this->m_statistics.Stop(3);
     return this->m_errFlag;
   }
   int solve(const VectorCore& rhs, VectorCore& res) override {
@@ -76,7 +75,7 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // With the equations normalised there is nothing to build: the solve copies.
   void BuildDiagonal(const View& a) {
     this->BeginFactorization();
-    this->m_statistics.Start(1, "factorize");
+    const OvStepTimer timer(this->m_statistics, OvStep::PrecondFactorize);
     if (!this->m_equNormalized) {
       m_diag.SetConstant(static_cast<size_t>(a.rows), T(1));
       for (int i = 0; i < a.rows; ++i)
@@ -87,7 +86,6 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
           }
     }
     this->m_isFactorized = true;
-    this->m_statistics.Stop(1);
   }
 
   VectorCore m_diag;

@@ -137,10 +137,9 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   template <class Build>
   void RunFactorization(Build&& build) {
     BeginFactorization();
-    m_statistics.Start(3, "factorize");
+    const OvStepTimer timer(m_statistics, OvStep::PrecondFactorize);
     build();
     m_isFactorized = true;
-    m_statistics.Stop(3);
   }
 
   // Sets an error or warning code and obtains the process-wide error log, as every error site does.
@@ -209,7 +208,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // For each row the position of its diagonal entry in A's arrays; rows without one keep what
   // the vector held (-1 where the vector had to grow).
   int GetDiagIdx(const MatrixCore& A, IndexCore& diagIdx) {
-    m_statistics.Start(20, "GetDiagIdx");
+    const OvStepTimer timer(m_statistics, OvStep::DiagonalPositions);
     const OvCompressedCsr<T, I> a(A);
     const View v = a.view();
     const size_t old = diagIdx.size();
@@ -221,16 +220,14 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
     for (int i = 0; i < v.rows; ++i)
       for (I p = v.rowPtr[i]; p < v.rowPtr[i + 1]; ++p)
         if (v.colIdx[p] == i) diagIdx.at(i) = static_cast<int>(p);
-    m_statistics.Stop(20);
     return m_errFlag;
   }
 
   // y = (lower triangle)^-1 x through the MKL layer; the unit form ignores the stored diagonal.
   int ForwardSubstitute(const I* rowPtr, const I* colIdx, const T* val, const T* x, T* y, int size,
                         bool unit) {
-    m_statistics.Start(35, "ForwardSub-triangleInput");
+    const OvStepTimer timer(m_statistics, OvStep::ForwardTriangle);
     TriangularSolve('L', rowPtr, colIdx, val, x, y, size, unit);
-    m_statistics.Stop(35);
     return m_errFlag;
   }
   int ForwardSubstituteVec(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& x,
@@ -242,9 +239,8 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // y = (upper triangle)^-1 x through the MKL layer.
   int BackSubstitute(const I* rowPtr, const I* colIdx, const T* val, const T* x, T* y, int size,
                      bool unit) {
-    m_statistics.Start(45, "BackSubstitute-triangleInput");
+    const OvStepTimer timer(m_statistics, OvStep::BackTriangle);
     TriangularSolve('U', rowPtr, colIdx, val, x, y, size, unit);
-    m_statistics.Stop(45);
     return m_errFlag;
   }
   int BackSubstituteVec(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& x,
@@ -257,7 +253,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // In place on rows that end with their diagonal: x_i -= the row's other entries times x,
   // then (unless unit) x_i /= the last entry.
   int ForwardSubInplace(const I* rowPtr, const I* colIdx, const T* val, VectorCore& x, bool unit) {
-    m_statistics.Start(36, "ForwardSub-Inplace");
+    const OvStepTimer timer(m_statistics, OvStep::ForwardInPlace);
     const int n = static_cast<int>(x.size());
     for (int i = 0; i < n; ++i) {
       const I last = rowPtr[i + 1] - 1;
@@ -266,12 +262,11 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
       x.at(i) = s;
       if (!unit && DiagOk(last >= rowPtr[i] ? static_cast<int>(last) : -1, val)) x.at(i) = s / val[last];
     }
-    m_statistics.Stop(36);
     return m_errFlag;
   }
   // In place on rows that begin with their diagonal, rows descending.
   int BackSubInplace(const I* rowPtr, const I* colIdx, const T* val, VectorCore& x, bool unit) {
-    m_statistics.Start(46, "BackSubstitute-triInplace");
+    const OvStepTimer timer(m_statistics, OvStep::BackInPlace);
     const int n = static_cast<int>(x.size());
     for (int i = n - 1; i >= 0; --i) {
       const I first = rowPtr[i];
@@ -280,7 +275,6 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
       x.at(i) = s;
       if (!unit && DiagOk(first < rowPtr[i + 1] ? static_cast<int>(first) : -1, val)) x.at(i) = s / val[first];
     }
-    m_statistics.Stop(46);
     return m_errFlag;
   }
 
@@ -288,7 +282,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // divided by the diagonal entry. A row without a diagonal (index -1) is a zero pivot.
   int ForwardSubDiagIdx(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b,
                         VectorCore& x, const IndexCore& diagIdx, bool unit) {
-    m_statistics.Start(31, "Forwardsub-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::ForwardDiagonal);
     const int n = static_cast<int>(b.size());
     for (int i = 0; i < n; ++i) {
       const int d = diagIdx.at(i);
@@ -297,12 +291,11 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
       x.at(i) = s;
       if (!unit && DiagOk(d, val)) x.at(i) = s / val[d];
     }
-    m_statistics.Stop(31);
     return m_errFlag;
   }
   int BackSubDiagIdx(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b,
                      VectorCore& x, const IndexCore& diagIdx, bool unit) {
-    m_statistics.Start(40, "BackSubstite-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::BackDiagonal);
     const int n = static_cast<int>(b.size());
     for (int i = n - 1; i >= 0; --i) {
       const int d = diagIdx.at(i);
@@ -311,7 +304,6 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
       x.at(i) = s;
       if (!unit && DiagOk(d, val)) x.at(i) = s / val[d];
     }
-    m_statistics.Stop(40);
     return m_errFlag;
   }
 
@@ -319,32 +311,28 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // times x, c = 1/w for a scaled SOR kind, else 1.
   int SORForward(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
                  const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(31, "SORForward-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SorForward);
     SorSweep(rowPtr, colIdx, val, b, x, diagIdx, w, SorScale(w, scale), true);
-    m_statistics.Stop(31);
     return m_errFlag;
   }
   int SORBack(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
               const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(35, "SORBack-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SorBack);
     SorSweep(rowPtr, colIdx, val, b, x, diagIdx, w, SorScale(w, scale), false);
-    m_statistics.Stop(35);
     return m_errFlag;
   }
   // One SSOR half sweep: x_i = b_i / c - w sum(a_ij x_j / a_jj), c = 1/(w (2 - w)) for a scaled
   // SSOR kind, else 1.
   int SSORForward(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
                   const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(21, "SSORForward-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SsorForward);
     SsorSweep(rowPtr, colIdx, val, b, x, diagIdx, w, SsorScale(w, scale), true);
-    m_statistics.Stop(21);
     return m_errFlag;
   }
   int SSORBack(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
                const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(25, "SSORBack-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SsorBack);
     SsorSweep(rowPtr, colIdx, val, b, x, diagIdx, w, SsorScale(w, scale), false);
-    m_statistics.Stop(25);
     return m_errFlag;
   }
 
