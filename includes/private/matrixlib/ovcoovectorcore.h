@@ -17,6 +17,7 @@
 #include "OvCOOVector.h"
 #include "OvTypes.h"
 #include "platform/ovcheck.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -156,10 +157,10 @@ class OvCOOVectorCore {
   }
 
   void Print() const {
-    std::cout << std::endl;
-    for (const Entry& e : m_cooVec)
-      std::cout << "(" << e.row << "," << e.col << "): " << e.value << std::endl;
-    std::cout << std::endl;
+    OvPrint out;
+    out << std::endl;
+    for (const Entry& e : m_cooVec) out << "(" << e.row << "," << e.col << "): " << e.value << std::endl;
+    out << std::endl;
   }
 
  private:

@@ -29,6 +29,7 @@
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -636,7 +637,8 @@ class OvCSRMatrixCore {
       packed = std::make_unique<EigenSparse>(*m_Matrix);
       m = packed.get();
     }
-    std::ostream& os = std::cout;
+    OvPrint print;
+    std::ostream& os = print.stream();
     os.setf(std::ios::left, std::ios::adjustfield);
     const Eigen::Index nnz = m->nonZeros();
     os << std::endl << "row index vector::" << std::endl;
@@ -657,7 +659,7 @@ class OvCSRMatrixCore {
   // then a line end.
   void Print() const {
     CheckMatrix();
-    std::cout << *m_Matrix << std::endl;
+    OvPrint() << *m_Matrix << std::endl;
   }
 
   // ---- array validation --------------------------------------------------------------------------

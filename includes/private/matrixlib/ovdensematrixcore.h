@@ -24,6 +24,7 @@
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
 #include "platform/ovrandom.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -525,7 +526,7 @@ class OvDenseMatrixCore {
   // ---------------------------------------------------------------- printing
 
   // Eigen's default stream format, then a line end (an empty matrix prints only the line end).
-  void Print() const { std::cout << Mat() << std::endl; }
+  void Print() const { OvPrint() << Mat() << std::endl; }
 
  private:
   static constexpr const char* kSizeMismatch = "The Matrix size does not match another matrix size!";

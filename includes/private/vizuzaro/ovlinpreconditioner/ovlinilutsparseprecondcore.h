@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ovruntime/ovoutput.h"
 #include "platform/oveigen.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcore.h"
 
@@ -115,20 +116,20 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     return *this;
   }
   virtual OvLinILUTSparsePrecondCore& PrintAndFactorize(const MatrixCore& A) {
-    std::cout << "class OvLinILUTSparsePrecondCore" << std::endl;
+    OvPrint() << "class OvLinILUTSparsePrecondCore" << std::endl;
     if (!this->IsFactorized()) FactorizeILUT(A);
     return *this;
   }
   virtual void SetDropTolAndFill(int* fill, double* tol) {
     OV_CHECK(fill && tol, "Invalid nullptr of input parameters!");
     if (!(*tol > this->m_tiny)) {
-      std::cout << "You set a negative dropping criteria ! Set a proper threshold!" << std::endl;
+      OvPrint() << "You set a negative dropping criteria ! Set a proper threshold!" << std::endl;
       m_dropTol = 0.0;
     } else {
       m_dropTol = *tol;
     }
     if (*fill < 0) {
-      std::cout << "Dropping more elements! Set a proper threshold!" << std::endl;
+      OvPrint() << "Dropping more elements! Set a proper threshold!" << std::endl;
       m_fill = 0;
     } else {
       m_fill = *fill;
@@ -202,8 +203,8 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     // The diagonal u_i of row i: replaced by sqrt(tau) * rownorm when it vanished.
     void ShiftDiagonal(T& ui, int i, double tau, double rownorm) const {
       if (m_variant == Variant::Alternative && std::abs(ui) < std::numeric_limits<double>::epsilon()) {
-        std::cout << "Zero Diagonal entry in [m_U] is found at [" << i << "]th place !" << std::endl;
-        std::cout << "Very Dangerous diagonal shift,[shift] = sqrt(tau) * row(" << i
+        OvPrint() << "Zero Diagonal entry in [m_U] is found at [" << i << "]th place !" << std::endl;
+        OvPrint() << "Very Dangerous diagonal shift,[shift] = sqrt(tau) * row(" << i
                   << ").norm(), then is inserted in [m_U] at [" << i << "]th place !" << std::endl;
         ui = std::sqrt(tau) * rownorm;
       } else if (m_variant == Variant::Compute && ui == T(0)) {
@@ -240,7 +241,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   void Eliminate(const MatrixCore& A, const DropRule& rule) {
     this->Factorize([&] {
       OvStatistics statistics;
-      statistics.Start(0, "OVTEST ILUT 0");
+      statistics.Start(OvStep::IlutTotal);
       const OvCompressedCsr<T, I> a(A);
       const int n = a.core().rows();
       OV_CHECK(n > 0, "Invalid input index");
@@ -250,29 +251,29 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       const Capacity cap = {static_cast<size_t>(n - 1) * static_cast<size_t>(m_fill + 1) +
                                 static_cast<size_t>(B.outerIndexPtr()[1] - B.outerIndexPtr()[0]),
                             static_cast<size_t>(m_fill) * static_cast<size_t>(n - 1)};
-      statistics.Stop(0);
+      statistics.Stop(OvStep::IlutTotal);
 
       WorkRow w(n);
       RowStore L, U;
       std::vector<std::pair<I, T>> kept;
       for (int i = 0; i < n; ++i) {
-        statistics.Start(1, "OVTEST ILUT 1");
+        statistics.Start(OvStep::IlutRowNorm);
         LoadRow(B, i, w);
-        statistics.Stop(1);
+        statistics.Stop(OvStep::IlutRowNorm);
 
-        statistics.Start(2, "OVTEST ILUT 2");
+        statistics.Start(OvStep::IlutEliminate);
         EliminateRow(i, n, rule, U, w);
-        statistics.Stop(2);
+        statistics.Stop(OvStep::IlutEliminate);
 
-        statistics.Start(3, "OVTEST ILUT 3");
+        statistics.Start(OvStep::IlutGrow);
         ReportOverflow(L, U, cap);
         StoreLower(rule, w, kept, L);
-        statistics.Stop(3);
+        statistics.Stop(OvStep::IlutGrow);
 
-        statistics.Start(4, "OVTEST ILUT 4");
+        statistics.Start(OvStep::IlutDiagonal);
         rule.ShiftDiagonal(w.u[i], i, m_dropTol, w.rownorm);
         StoreUpper(i, w, kept, U);
-        statistics.Stop(4);
+        statistics.Stop(OvStep::IlutDiagonal);
       }
       L.InstallInto(m_L, n);
       U.InstallInto(m_U, n);
@@ -324,7 +325,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       }
       rownorm2 += static_cast<double>(v * v);
     }
-    if (bRow[i + 1] == bRow[i] || rownorm2 == 0.0) std::cout << "\n row : " << i << std::endl;
+    if (bRow[i + 1] == bRow[i] || rownorm2 == 0.0) OvPrint() << "\n row : " << i << std::endl;
     w.rownorm = std::sqrt(rownorm2);
   }
 
@@ -387,7 +388,7 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       OV_CHECK(w.sizel < i, "sizeLower <= i");
       newpos = w.sizel++;
     } else {
-      std::cout << "Diagonal Fill-in at row[" << i << "], with minrow[" << minrow << "] \n" << std::endl;
+      OvPrint() << "Diagonal Fill-in at row[" << i << "], with minrow[" << minrow << "] \n" << std::endl;
       newpos = i;
     }
     w.ju[newpos] = j;
@@ -398,10 +399,10 @@ class OvLinILUTSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // The factors grow as needed; the estimate is only reported.
   static void ReportOverflow(const RowStore& L, const RowStore& U, const Capacity& cap) {
     if (U.size() > cap.upper)
-      std::cout << "Memory, which you preallocated, overflows in the vector [" << "m_U.valuePtr()" << "] and ["
+      OvPrint() << "Memory, which you preallocated, overflows in the vector [" << "m_U.valuePtr()" << "] and ["
                 << "m_U.innerIndexPtr()" << "]. This may lead [HEAP CORROPTION] problem" << std::endl;
     if (L.size() > cap.lower)
-      std::cout << "Memory, which you preallocated, overflows in the vector [" << "m_L.valuePtr()" << "] and ["
+      OvPrint() << "Memory, which you preallocated, overflows in the vector [" << "m_L.valuePtr()" << "] and ["
                 << "m_L.innerIndexPtr()" << "]. This may lead [HEAP CORROPTION] problem" << std::endl;
   }
 

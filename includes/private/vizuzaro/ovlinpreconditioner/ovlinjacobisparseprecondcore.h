@@ -48,7 +48,7 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   int solve(const T* rhs, T* res, int size) override {
     OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->IsFactorized()) return this->NotComputed();
-    this->m_statistics.Start(3, "solve");
+    const OvStepTimer timer(this->m_statistics, OvStep::PrecondSolve);
     if (this->m_equNormalized) {
       std::copy(rhs, rhs + size, res);
     } else {
@@ -59,7 +59,6 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         res[i] = this->PivotOk(d) ? rhs[i] / d : rhs[i];
       }
     }
-    this->m_statistics.Stop(3);
     return this->GetErrFlag();
   }
   int solve(const VectorCore& rhs, VectorCore& res) override {
@@ -76,7 +75,7 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // With the equations normalised there is nothing to build: the solve copies.
   // A stored diagonal below the guard is kept and raises warning 3.
   void BuildDiagonal(const View& a) {
-    this->m_statistics.Start(1, "factorize");
+    const OvStepTimer timer(this->m_statistics, OvStep::PrecondFactorize);
     this->Factorize([&] {
       if (this->m_equNormalized) return;
       const std::vector<I> pos = OvCsrDiagonalPositions(a);
@@ -87,7 +86,6 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
           m_diag.data()[i] = a.val[pos[i]];
         }
     });
-    this->m_statistics.Stop(1);
   }
 
   VectorCore m_diag;

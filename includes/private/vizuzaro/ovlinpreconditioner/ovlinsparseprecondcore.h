@@ -109,9 +109,8 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // The same with the recorder's "factorize" step around it.
   template <class Build>
   void RunFactorization(Build&& build) {
-    m_statistics.Start(3, "factorize");
+    const OvStepTimer timer(m_statistics, OvStep::PrecondFactorize);
     Factorize(build);
-    m_statistics.Stop(3);
   }
 
   int SetErrFlag(int code) {
@@ -182,7 +181,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // For each row the position of its diagonal entry in A's arrays; rows without one keep what
   // the vector held (-1 where the vector had to grow).
   int GetDiagIdx(const MatrixCore& A, IndexCore& diagIdx) {
-    m_statistics.Start(20, "GetDiagIdx");
+    const OvStepTimer timer(m_statistics, OvStep::DiagonalPositions);
     const OvCompressedCsr<T, I> a(A);
     const View v = a.view();
     const size_t old = diagIdx.size();
@@ -192,16 +191,14 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
       diagIdx = grown;
     }
     OvCsrDiagonalPositions(v, diagIdx.data());
-    m_statistics.Stop(20);
     return GetErrFlag();
   }
 
   // y = (lower triangle)^-1 x through the MKL layer; the unit form ignores the stored diagonal.
   int ForwardSubstitute(const I* rowPtr, const I* colIdx, const T* val, const T* x, T* y, int size,
                         bool unit) {
-    m_statistics.Start(35, "ForwardSub-triangleInput");
+    const OvStepTimer timer(m_statistics, OvStep::ForwardTriangle);
     OvCsrTriangularSolve(View{rowPtr, colIdx, val, size}, OvTriangle::Lower, OvUnitDiagonalIf(unit), x, y);
-    m_statistics.Stop(35);
     return GetErrFlag();
   }
   int ForwardSubstituteVec(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& x,
@@ -212,9 +209,8 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // y = (upper triangle)^-1 x through the MKL layer.
   int BackSubstitute(const I* rowPtr, const I* colIdx, const T* val, const T* x, T* y, int size,
                      bool unit) {
-    m_statistics.Start(45, "BackSubstitute-triangleInput");
+    const OvStepTimer timer(m_statistics, OvStep::BackTriangle);
     OvCsrTriangularSolve(View{rowPtr, colIdx, val, size}, OvTriangle::Upper, OvUnitDiagonalIf(unit), x, y);
-    m_statistics.Stop(45);
     return GetErrFlag();
   }
   int BackSubstituteVec(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& x,
@@ -226,16 +222,14 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // In place on rows that end with their diagonal: x_i -= the row's other entries times x,
   // then (unless unit) x_i /= the last entry.
   int ForwardSubInplace(const I* rowPtr, const I* colIdx, const T* val, VectorCore& x, bool unit) {
-    m_statistics.Start(36, "ForwardSub-Inplace");
+    const OvStepTimer timer(m_statistics, OvStep::ForwardInPlace);
     InPlaceSweep(rowPtr, colIdx, val, x, unit, OvTriangle::Lower, OvSweepDirection::Forward);
-    m_statistics.Stop(36);
     return GetErrFlag();
   }
   // In place on rows that begin with their diagonal, rows descending.
   int BackSubInplace(const I* rowPtr, const I* colIdx, const T* val, VectorCore& x, bool unit) {
-    m_statistics.Start(46, "BackSubstitute-triInplace");
+    const OvStepTimer timer(m_statistics, OvStep::BackInPlace);
     InPlaceSweep(rowPtr, colIdx, val, x, unit, OvTriangle::Upper, OvSweepDirection::Backward);
-    m_statistics.Stop(46);
     return GetErrFlag();
   }
 
@@ -243,16 +237,14 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // divided by the diagonal entry. A row without a diagonal (index -1) is a zero pivot.
   int ForwardSubDiagIdx(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b,
                         VectorCore& x, const IndexCore& diagIdx, bool unit) {
-    m_statistics.Start(31, "Forwardsub-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::ForwardDiagonal);
     Sweep(rowPtr, colIdx, val, b, x, diagIdx, Substitution(OvSweepDirection::Forward, unit), false);
-    m_statistics.Stop(31);
     return GetErrFlag();
   }
   int BackSubDiagIdx(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b,
                      VectorCore& x, const IndexCore& diagIdx, bool unit) {
-    m_statistics.Start(40, "BackSubstite-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::BackDiagonal);
     Sweep(rowPtr, colIdx, val, b, x, diagIdx, Substitution(OvSweepDirection::Backward, unit), false);
-    m_statistics.Stop(40);
     return GetErrFlag();
   }
 
@@ -260,32 +252,28 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // times x, c = 1/w for a scaled SOR kind, else 1.
   int SORForward(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
                  const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(31, "SORForward-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SorForward);
     Sweep(rowPtr, colIdx, val, b, x, diagIdx, Relaxation(OvSweepDirection::Forward, w, SorScale(w, scale)), false);
-    m_statistics.Stop(31);
     return GetErrFlag();
   }
   int SORBack(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
               const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(35, "SORBack-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SorBack);
     Sweep(rowPtr, colIdx, val, b, x, diagIdx, Relaxation(OvSweepDirection::Backward, w, SorScale(w, scale)), false);
-    m_statistics.Stop(35);
     return GetErrFlag();
   }
   // One SSOR half sweep: x_i = b_i / c - w sum(a_ij x_j / a_jj), c = 1/(w (2 - w)) for a scaled
   // SSOR kind, else 1.
   int SSORForward(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
                   const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(21, "SSORForward-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SsorForward);
     Sweep(rowPtr, colIdx, val, b, x, diagIdx, Relaxation(OvSweepDirection::Forward, w, SsorScale(w, scale)), true);
-    m_statistics.Stop(21);
     return GetErrFlag();
   }
   int SSORBack(const I* rowPtr, const I* colIdx, const T* val, const VectorCore& b, VectorCore& x,
                const IndexCore& diagIdx, double w, bool scale) {
-    m_statistics.Start(25, "SSORBack-AdiagIdxVec");
+    const OvStepTimer timer(m_statistics, OvStep::SsorBack);
     Sweep(rowPtr, colIdx, val, b, x, diagIdx, Relaxation(OvSweepDirection::Backward, w, SsorScale(w, scale)), true);
-    m_statistics.Stop(25);
     return GetErrFlag();
   }
 
