@@ -13,6 +13,7 @@
 #include "OvCSRMatrix.h"
 #include "OvDeviceInfo.h"
 #include "OvThreads.h"
+#include "OvOutput.h"
 #include "OvCsrSpmv.h"
 #include "OvCOOVector.h"
 #include "OvCSCMatrix.h"
