@@ -20,5 +20,7 @@
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"
 #include "OvLinIterSparseFactory.h"
+#include "OvPSolver.h"
+#include "OvMultiFontalSolver.h"
 
 #endif
