@@ -4,8 +4,14 @@
 #include "platform/ovblasthreads.h"
 
 #include <dlfcn.h>
+#include <omp.h>
+
+#include <sched.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "OvThreads.h"
 
@@ -42,17 +48,40 @@ void OvBlasSetNumThreads(int n) {
   if (SetThreads set = OpenBlasSet()) set(std::max(n, 1));
 }
 
-int OvDirectSolverThreads(int limit) {
-  int n = GetNumThreads();
+int OvBlasThreadCount(int requested, int limit, int processors, int runnable) {
+  int n = requested;
   if (limit > 0) n = std::min(n, limit);
+  if (runnable >= 1 && processors >= 1) n = std::min(n, processors - (runnable - 1));
   return std::max(n, 1);
 }
 
-OvBlasThreadScope::OvBlasThreadScope(int n) : m_previous(OvBlasGetNumThreads()) {
+int OvParseRunnableTasks(const std::string& loadavg) {
+  std::istringstream in(loadavg);
+  double one, five, fifteen;
+  int running = 0;
+  char slash = 0;
+  if (!(in >> one >> five >> fifteen >> running >> slash) || slash != '/') return 0;
+  return std::max(running, 0);
+}
+
+int OvDirectSolverThreads(int limit) {
+  const int requested = GetNumThreads();
+  if (requested <= 1 || limit == 1) return 1;
+  cpu_set_t set;
+  const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+  std::ifstream file("/proc/loadavg");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return OvBlasThreadCount(requested, limit, processors, OvParseRunnableTasks(text));
+}
+
+OvBlasThreadScope::OvBlasThreadScope(int n)
+    : m_previous(OvBlasGetNumThreads()), m_previousLevels(omp_get_max_active_levels()) {
   OvBlasSetNumThreads(n);
+  omp_set_max_active_levels(0);
 }
 
 OvBlasThreadScope::~OvBlasThreadScope() {
+  omp_set_max_active_levels(m_previousLevels);
   if (m_previous > 0) OvBlasSetNumThreads(m_previous);
 }
 
