@@ -34,6 +34,7 @@
 #include "platform/oveigen.h"
 #include "platform/ovmkl_pardiso.h"
 #include "platform/ovprocess.h"
+#include "vizuzaro/ovlindirectsolver/ovmultifrontalsolvercore.h"
 #include "vizuzaro/ovlindirectsolver/ovpsolvercore.h"
 
 using namespace ORVANE::Matrix;
@@ -170,6 +171,8 @@ Outcome MultiFrontal() {
   if (solver.compute(a.data(), irn.data(), jcn.data(), p.full.n, 0, static_cast<int>(a.size())) != 1)
     std::abort();
   o.factor = Since(t0);
+  const int entries = solver.pimpl->core->Instance().info[26];  // INFO(27), millions when < 0
+  o.factorNnz = entries >= 0 ? entries : -1e6 * entries;
   std::vector<double> x = p.rhs;
   t0 = Clock::now();
   if (solver.Solve(x.data()) != 1) std::abort();
@@ -345,6 +348,7 @@ void Measure(benchmark::State& state, const std::function<Outcome()>& run) {
   static Eigen::SparseMatrix<double> warm = EigenMatrix();  // built outside every measurement
   UseThreads(threads);
   for (auto _ : state) {
+    state.counters["blas_threads"] = OvDirectSolverThreads(0);  // what the library grants now
     ResetPeakMemory();
     const OvUInt64 before = OvQueryProcessMemory().workingSetBytes;
     const Outcome o = run();
@@ -365,11 +369,6 @@ void Register(const char* name, std::function<Outcome()> run, int repetitions) {
   auto* b = benchmark::RegisterBenchmark(name, [run](benchmark::State& s) { Measure(s, run); });
   b->Arg(1)->Arg(EnvInt("OV_BENCH_THREADS", 8))->Iterations(1)->Repetitions(repetitions)
       ->UseManualTime()->Unit(benchmark::kSecond)->ReportAggregatesOnly(repetitions > 1);
-  if (repetitions > 1) b->ComputeStatistics("median", [](const std::vector<double>& v) {
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  });
 }
 
 }  // namespace

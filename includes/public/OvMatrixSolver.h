@@ -20,6 +20,9 @@
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"
 #include "OvLinIterSparseFactory.h"
+#include "OvSolverShell.h"
+#include "OvDenseSolvers.h"
+#include "OvSparseShellSolvers.h"
 #include "OvPSolver.h"
 #include "OvMultiFontalSolver.h"
 

@@ -6,10 +6,23 @@
 // residual of a solution computed on the dense matrix.
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace ovtest {
+
+// Captures what is written to standard output (the C library's printf included) from
+// construction until Take.
+struct CapturedOutput {
+  CapturedOutput() { ::testing::internal::CaptureStdout(); }
+  std::string Take() {
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
 
 struct DenseMatrix {
   int n = 0;

@@ -26,14 +26,6 @@ using Solver = OvMultiFontalSolver<double, int>;
 
 const auto& CoreOf(const Solver& s) { return *s.pimpl->core; }
 
-struct CapturedOutput {
-  CapturedOutput() { ::testing::internal::CaptureStdout(); }
-  std::string Take() {
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
-  }
-};
-
 int Compute(const Solver& s, Coo& c) {
   return s.compute(c.a.data(), c.irn.data(), c.jcn.data(), c.n, 0, c.nz());
 }
@@ -78,7 +70,7 @@ TEST_P(MultifrontalFixtures, SolvesAndPrintsItsStages) {
   Coo coo = ovtest::ToCoo(A, c.lowerTriangle);
   Solver solver;
   if (c.inputType != -1) solver.setMatInputType(static_cast<OvMumpsInputType>(c.inputType));
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   ASSERT_EQ(Compute(solver, coo), 1);
   EXPECT_EQ(CoreOf(solver).Sym(), c.sym);
   const std::vector<double> b = ovtest::RightHandSide(A.n);
@@ -106,7 +98,7 @@ TEST(Multifrontal, NumericallySingularMatrixGives60WithItsText) {
   A(0, 0) = A(0, 1) = A(1, 0) = A(1, 1) = 1.0;
   Coo coo = ovtest::ToCoo(A, false);
   Solver solver;
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   EXPECT_EQ(Compute(solver, coo), 60);
   const std::string text = out.Take();
   EXPECT_NE(text.find("Mumps: Analyse completed"), std::string::npos);
@@ -121,7 +113,7 @@ TEST(Multifrontal, NumericallySingularMatrixGives60WithItsText) {
 TEST(Multifrontal, SolveBeforeComputeGives61WithoutMumps) {
   Solver solver;
   std::vector<double> b{1.0, 2.0};
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   EXPECT_EQ(solver.Solve(b.data()), 61);
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(solver.GetErrFlag(), 61);
@@ -147,7 +139,7 @@ TEST_P(MultifrontalRefused, BeforeAnalysis) {
   Coo coo = ovtest::ToCoo(ovtest::Spd(), false);
   GetParam().mend(coo);
   Solver solver;
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   EXPECT_EQ(Compute(solver, coo), 60);
   EXPECT_EQ(out.Take(), "");
   EXPECT_EQ(solver.GetErrorText(), GetParam().text);
@@ -170,7 +162,7 @@ TEST(Multifrontal, SparseInterfaceTakesOnlyACoordinateMatrix) {
   solver.setMatInputType(ORVANE::Matrix::OvMumpsSPD);
   ORVANE::Matrix::OvCOOMatrix<double, int> M;
   M.SetFromVectors(coo.irn.data(), coo.jcn.data(), coo.a.data(), A.n, A.n, coo.nz());
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   solver.compute(M);
   EXPECT_EQ(solver.GetErrFlag(), 1);
   const std::vector<double> b = ovtest::RightHandSide(A.n);
@@ -203,7 +195,7 @@ TEST(Multifrontal, InputTypeSelectsTheSymmetryOfTheNextCompute) {
   const DenseMatrix A = ovtest::Spd();
   Coo lower = ovtest::ToCoo(A, true), full = ovtest::ToCoo(A, false);
   Solver solver;
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   solver.setMatInputType(ORVANE::Matrix::OvMumpsSPD);
   ASSERT_EQ(Compute(solver, lower), 1);
   EXPECT_EQ(CoreOf(solver).Sym(), 1);
@@ -221,7 +213,7 @@ TEST(Multifrontal, SecondComputeReplacesTheFactorisationAndCopiesShareIt) {
   Coo c1 = ovtest::ToCoo(first, false), c2 = ovtest::ToCoo(second, false);
   Solver solver;
   Solver copy(solver);
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   ASSERT_EQ(Compute(solver, c1), 1);
   ASSERT_EQ(Compute(copy, c2), 1);
   const std::vector<double> b = ovtest::RightHandSide(second.n);

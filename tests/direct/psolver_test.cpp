@@ -21,15 +21,6 @@ using ovtest::DenseMatrix;
 
 const auto& CoreOf(const OvPSolver<double, int>& s) { return *s.pimpl->core; }
 
-// Captures what the C library writes to standard output.
-struct CapturedOutput {
-  CapturedOutput() { ::testing::internal::CaptureStdout(); }
-  std::string Take() {
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
-  }
-};
-
 // Restores OpenMP's team size, which constructing a solver changes.
 class PSolverTest : public ::testing::Test {
  protected:
@@ -59,7 +50,7 @@ TEST_F(PSolverTest, ReportMatchesByteForByteAndSecondFactorisationPrintsFreshFig
   OvPSolver<double, int> solver;
   const int threads = omp_get_max_threads();
   Csr diag = ovtest::ToCsr(Diagonal(3), true);
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   ASSERT_EQ(solver.factorize(diag.a.data(), diag.ia.data(), diag.ja.data(), 3, 3,
                              ORVANE::Matrix::OvPsolverRealSPD),
             1);
@@ -99,7 +90,7 @@ TEST_P(PSolverTypes, SolvesManyRightHandSidesFromOneFactorisation) {
   const DenseMatrix A = c.matrix();
   const Csr csr = ovtest::ToCsr(A, c.type == 2 || c.type == -2);
   OvPSolver<double, int> solver;
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   ASSERT_EQ(solver.factorize(csr.a.data(), csr.ia.data(), csr.ja.data(), csr.n, csr.nnz(), c.type), 1);
   out.Take();
   for (int k = 0; k < 3; ++k) {
@@ -123,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PSolverTest, EmptySystemSucceedsSilentlyAndNegativeOrderIsInconsistent) {
   OvPSolver<double, int> solver;
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   EXPECT_EQ(solver.factorize(nullptr, nullptr, nullptr, 0, 0, ORVANE::Matrix::OvPsolverRealSPD), 1);
   EXPECT_FALSE(CoreOf(solver).IsAnalyzed());
   EXPECT_EQ(solver.factorize(nullptr, nullptr, nullptr, -3, 0, ORVANE::Matrix::OvPsolverRealSPD), 2);
@@ -136,7 +127,7 @@ TEST_F(PSolverTest, EmptySystemSucceedsSilentlyAndNegativeOrderIsInconsistent) {
 TEST_F(PSolverTest, RejectedAnalysisLeavesTheSolverUnanalysed) {
   OvPSolver<double, int> solver;
   Csr csr = ovtest::ToCsr(ovtest::Spd(), false);  // lower entries for the SPD type
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   EXPECT_EQ(solver.factorize(csr.a.data(), csr.ia.data(), csr.ja.data(), csr.n, csr.nnz(),
                              ORVANE::Matrix::OvPsolverRealSPD),
             2);
@@ -149,7 +140,7 @@ TEST_F(PSolverTest, RejectedAnalysisLeavesTheSolverUnanalysed) {
 TEST_F(PSolverTest, SingularMatrixFailsAfterAnalysisAndSolvesLeaveBUntouched) {
   OvPSolver<double, int> solver;
   Csr csr = ovtest::ToCsr(ovtest::SingularSymmetric(), true);
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   EXPECT_EQ(solver.factorize(csr.a.data(), csr.ia.data(), csr.ja.data(), csr.n, csr.nnz(),
                              ORVANE::Matrix::OvPsolverRealSPD),
             2);
@@ -179,7 +170,7 @@ TEST_F(PSolverTest, CopiesShareOneFactorisation) {
   Csr csr = ovtest::ToCsr(A, false);
   OvPSolver<double, int> solver;
   OvPSolver<double, int> other;
-  CapturedOutput out;
+  ovtest::CapturedOutput out;
   ASSERT_EQ(solver.factorize(csr.a, csr.ia, csr.ja, csr.n, 0, ORVANE::Matrix::OvPsolverRealNonsym), 1);
   out.Take();
   OvPSolver<double, int> copy(solver);

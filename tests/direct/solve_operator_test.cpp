@@ -33,9 +33,9 @@ TEST(DirectSolveOperator, PardisoFactorsApplyTheInverse) {
   const ovtest::DenseMatrix A = ovtest::Spd();
   const ovtest::Csr csr = ovtest::ToCsr(A, true);
   OvPSolverCore<double, int> core;
-  ::testing::internal::CaptureStdout();
+  ovtest::CapturedOutput out;
   ASSERT_EQ(core.factorize(csr.a.data(), csr.ia.data(), csr.ja.data(), csr.n, csr.nnz(), OvPsolverRealSPD), 1);
-  ::testing::internal::GetCapturedStdout();
+  out.Take();
   ExpectInverse(OvSolveOperatorOf(core, csr.a.data(), csr.ia.data(), csr.ja.data()), A);
 }
 
@@ -49,11 +49,11 @@ TEST(DirectSolveOperator, MultifrontalFactorsApplyTheInverseAndAnUnfactorisedSol
   } catch (const OvCheckFailure& e) {
     EXPECT_EQ(e.message(), "The matrix is not factorized");
   }
-  ::testing::internal::CaptureStdout();
+  ovtest::CapturedOutput out;
   ASSERT_EQ(core.compute(coo.a.data(), coo.irn.data(), coo.jcn.data(), coo.n, coo.nz()), 1);
   auto op = OvSolveOperatorOf(core);
   ExpectInverse(op, A);
-  ::testing::internal::GetCapturedStdout();
+  out.Take();
 }
 
 }  // namespace

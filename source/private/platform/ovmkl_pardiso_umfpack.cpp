@@ -19,6 +19,10 @@ int UmfpackError(int status, int otherwise) {
       return kPardisoNoMemory;
     case UMFPACK_WARNING_singular_matrix:
       return kPardisoZeroPivot;
+    case UMFPACK_ERROR_ordering_failed:
+      return kPardisoPreordering;
+    case UMFPACK_ERROR_internal_error:
+      return kPardisoInternal;
     case UMFPACK_ERROR_invalid_matrix:
     case UMFPACK_ERROR_n_nonpositive:
       return kPardisoInconsistent;
