@@ -120,6 +120,17 @@ TEST(PardisoLayer, PhasesOutOfOrderAreInconsistentAndLeaveBUntouched) {
   EXPECT_EQ(b, std::vector<double>(csr.n, 3.0));
 }
 
+TEST(PardisoLayer, ReleaseReadsOnlyTheHandle) {
+  Pardiso p(11);
+  ASSERT_EQ(p.Factor(ovtest::ToCsr(ovtest::Nonsymmetric(), false)), 0);
+  const int phase = -1;
+  int error = 99;
+  ovmkl::pardiso(p.pt, nullptr, nullptr, nullptr, &phase, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(p.pt[0], nullptr);
+}
+
 TEST(PardisoLayer, ReleaseIsSafeOnAnEmptyHandleAndClearsTheState) {
   Pardiso p(11);
   EXPECT_EQ(p.Call(-1, 0, nullptr, nullptr), 0);
@@ -242,8 +253,6 @@ TEST(PardisoLayer, RefusesArgumentsOutsideItsSubset) {
     } catch (const OvCheckFailure& e) {
       EXPECT_EQ(e.message(), std::string(bad.message));
     }
-    p.mtype = 2;  // the release below is a valid call
-    p.iparm[34] = 0;
     EXPECT_EQ(p.pt[0], nullptr);
   }
 }

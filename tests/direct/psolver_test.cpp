@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OvCheckFailure.h"
 #include "OvPSolver.h"
 #include "direct/direct_fixtures.h"
 #include "vizuzaro/ovlindirectsolver/ovpsolvercore.h"
@@ -163,6 +164,21 @@ TEST_F(PSolverTest, BackSubstituteBeforeFactorizeFailsAndLeavesBUntouched) {
   EXPECT_EQ(b, std::vector<double>(csr.n, 5.0));
   EXPECT_EQ(solver.GetErrFlag(), 2);
   EXPECT_EQ(solver.GetErrorText(), "Inconsistent input");
+}
+
+// A complex type fails the layer's check; the factors of the earlier factorize stay releasable.
+TEST_F(PSolverTest, ComplexTypeFailsTheCheckAndTheSolverStillReleases) {
+  OvPSolver<double, int> solver;
+  Csr csr = ovtest::ToCsr(ovtest::Spd(), true);
+  ovtest::CapturedOutput out;
+  ASSERT_EQ(solver.factorize(csr.a, csr.ia, csr.ja, csr.n, 0, ORVANE::Matrix::OvPsolverRealSPD), 1);
+  try {
+    solver.factorize(csr.a, csr.ia, csr.ja, csr.n, 0, static_cast<OvPsolverInputType>(6));
+    ADD_FAILURE() << "a complex matrix type was accepted";
+  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
+    EXPECT_EQ(e.message(), "pardiso: complex matrix types are not supported");
+  }
+  out.Take();
 }
 
 TEST_F(PSolverTest, CopiesShareOneFactorisation) {

@@ -4,7 +4,8 @@
 // The library's own replacement for MKL's PARDISO, with MKL's name and argument list inside the
 // namespace ovmkl. The state lives behind pt (pt[0]; all 64 entries null before the first call).
 //
-// Subset (any other combination fails a check before anything is touched): maxfct 1, mnum 1,
+// Subset (any other combination fails a check before anything is touched; phase -1 reads only
+// pt, phase and error): maxfct 1, mnum 1,
 // nrhs 1, msglvl 0, iparm[0] 1, iparm[1] 2 (nested dissection: METIS), iparm[4] 0 (no user
 // permutation), iparm[34] 0 (one-based arrays), iparm[5] 0 or 1; phases 11 (analysis), 22
 // (numerical factorisation), 33 (solve with iterative refinement) and -1 (release); real matrix

@@ -65,7 +65,7 @@ void CheckSubset(const MKL_INT* maxfct, const MKL_INT* mnum, const MKL_INT* mtyp
   OV_CHECK(*maxfct == 1 && *mnum == 1, "pardiso: only maxfct = 1 and mnum = 1 are supported");
   OV_CHECK(*nrhs == 1, "pardiso: only one right-hand side is supported");
   OV_CHECK(*msglvl == 0, "pardiso: only msglvl = 0 is supported");
-  OV_CHECK(*phase == 11 || *phase == 22 || *phase == 33 || *phase == -1,
+  OV_CHECK(*phase == 11 || *phase == 22 || *phase == 33,
            "pardiso: only phases 11, 22, 33 and -1 are supported");
   OV_CHECK(!IsComplexType(*mtype), "pardiso: complex matrix types are not supported");
   OV_CHECK(iparm[0] == 1 && iparm[1] == 2 && iparm[4] == 0 && iparm[34] == 0 &&
@@ -186,7 +186,13 @@ void pardiso(_MKL_DSS_HANDLE_t pt, const MKL_INT* maxfct, const MKL_INT* mnum, c
              const MKL_INT* phase, const MKL_INT* n, const void* a, const MKL_INT* ia,
              const MKL_INT* ja, MKL_INT* perm, const MKL_INT* nrhs, MKL_INT* iparm,
              const MKL_INT* msglvl, void* b, void* x, MKL_INT* error) {
-  OV_CHECK(pt != nullptr, "pardiso: null argument");
+  OV_CHECK(pt != nullptr && phase != nullptr && error != nullptr, "pardiso: null argument");
+  // Releasing reads nothing but the handle, so that a handle is never left behind.
+  if (*phase == -1) {
+    Release(pt);
+    *error = detail::kPardisoOk;
+    return;
+  }
   CheckSubset(maxfct, mnum, mtype, phase, n, nrhs, iparm, msglvl, error);
   ORVANE::Matrix::OvBlasThreadScope threads(ORVANE::Matrix::OvDirectSolverThreads(iparm[2]));
   try {
@@ -199,10 +205,6 @@ void pardiso(_MKL_DSS_HANDLE_t pt, const MKL_INT* maxfct, const MKL_INT* mnum, c
         break;
       case 33:
         *error = SolvePhase(StateOf(pt), *n, iparm, static_cast<double*>(b), static_cast<double*>(x));
-        break;
-      default:
-        Release(pt);
-        *error = detail::kPardisoOk;
         break;
     }
   } catch (const std::bad_alloc&) {

@@ -29,8 +29,9 @@ OvPSolverCore<double, int>::OvPSolverCore() {
   m_iparm[18] = -1;
 }
 
+// Also a handle whose last factorize failed a check holds the analysis before it.
 OvPSolverCore<double, int>::~OvPSolverCore() {
-  if (m_state.IsAnalyzed()) {
+  if (m_state.IsAnalyzed() || m_pt[0] != nullptr) {
     Call(-1, m_n, nullptr, nullptr, nullptr, nullptr, nullptr);
     m_state.Reset();
     for (void*& p : m_pt) p = nullptr;
