@@ -25,5 +25,13 @@
 #include "OvSparseShellSolvers.h"
 #include "OvPSolver.h"
 #include "OvMultiFontalSolver.h"
+#include "OvEigenSolverEnums.h"
+#include "OvInverseBaseCore.h"
+#include "OvPowerMethod.h"
+#include "OvSturmSeqChk.h"
+#include "memory/ovmatrixutils.h"
+#include "OvMPCEnums.h"
+#include "OvCuthillMckeeDense.h"
+#include "OvMPC.h"
 
 #endif
