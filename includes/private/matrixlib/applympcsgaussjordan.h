@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iostream>
 #include <vector>
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -119,7 +120,7 @@ int MPCCore<T, I>::GaussJordanDense(EliminationOrder order) {
     }
   }
 
-  std::cout << "The number of gauss Jordan is : " << eliminations << std::endl;
+  OvPrint() << "The number of gauss Jordan is : " << eliminations << std::endl;
   for (size_t c = 0; c < D; ++c) {
     if (m_ColStatus[c] == MPCColStatus::Master) m_MasterDof.push_back(m_DofList[c]);
     if (m_ColStatus[c] == MPCColStatus::Slave) m_SlaveDof.push_back(m_DofList[c]);

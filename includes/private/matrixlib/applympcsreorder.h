@@ -11,6 +11,7 @@
 #include <iostream>
 #include <utility>
 #include <vector>
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -166,14 +167,14 @@ void MPCCore<T, I>::applyReorder(MPCReorderMethod method) {
   switch (method) {
     case MPCReorderMethod::FastReorder:
       RowReorder();
-      std::cout << "The fast-reorder method for master-slave dof selection is selected" << std::endl;
+      OvPrint() << "The fast-reorder method for master-slave dof selection is selected" << std::endl;
       break;
     case MPCReorderMethod::CuthillMckeeReorder:
       CuthillMckeeForCoeffInput(ReorderType::AsComputed);
-      std::cout << "The cuthill-mckee reorder method for master-slave dof selection is selected" << std::endl;
+      OvPrint() << "The cuthill-mckee reorder method for master-slave dof selection is selected" << std::endl;
       break;
     case MPCReorderMethod::NoReorder:
-      std::cout << "No reorder method for master-slave dof selection is selected" << std::endl;
+      OvPrint() << "No reorder method for master-slave dof selection is selected" << std::endl;
       break;
     default:
       break;

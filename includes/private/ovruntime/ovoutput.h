@@ -7,6 +7,8 @@
 // format state back, so that flag changes (the convergence report's scientific notation, the
 // left adjustment of the listings) stay on the stream as if it had been written directly.
 
+#include <cstdarg>
+#include <cstdio>
 #include <iostream>
 #include <ostream>
 #include <sstream>
@@ -64,6 +66,23 @@ class OvPrint {
   OvOutputChannel m_channel;
   std::ostringstream m_buffer;
 };
+
+// printf-formatted output through the sink, for the texts the library writes in printf form.
+__attribute__((format(printf, 1, 2))) inline void OvPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (length > 0) {
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+    OvOutput(OvOutputChannel::Out, text);
+  }
+  va_end(again);
+}
 
 }  // namespace Matrix
 }  // namespace ORVANE

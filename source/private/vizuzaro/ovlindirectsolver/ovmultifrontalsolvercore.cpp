@@ -1,5 +1,6 @@
 // The multifrontal solver's core over sequential MUMPS.
 
+#include "ovruntime/ovoutput.h"
 #include "vizuzaro/ovlindirectsolver/ovmultifrontalsolvercore.h"
 
 #include <mpi.h>
@@ -165,26 +166,26 @@ void OvMultiFrontalSolverCore<double, int>::SetErrorText(int code) {
 void OvMultiFrontalSolverCore<double, int>::PrintStage(const int& stage) const {
   switch (stage) {
     case 0:
-      std::printf("\n\nMumps: Mumps Sparse Solver\n");
-      std::printf("Number of processors = %d\n", 1);
+      OvPrintf("\n\nMumps: Mumps Sparse Solver\n");
+      OvPrintf("Number of processors = %d\n", 1);
       break;
     case 1:
-      std::printf("\nMumps: Analyse completed\n");
-      std::printf("Estimated maximum front size on the processor: %d\n", Info(5));
-      std::printf("Estimated size of all working space to run the numerical phases: %dMB\n", Info(15));
-      std::printf("Estimated integer space for factors: %d\n", Info(4));
+      OvPrintf("\nMumps: Analyse completed\n");
+      OvPrintf("Estimated maximum front size on the processor: %d\n", Info(5));
+      OvPrintf("Estimated size of all working space to run the numerical phases: %dMB\n", Info(15));
+      OvPrintf("Estimated integer space for factors: %d\n", Info(4));
       break;
     case 2:
-      std::printf("\nMumps: Decomposition completed\n");
-      std::printf("Number of nonzeros in factors  = %d\n", m_nnzFactors);
-      std::printf("Number of nonzeros in Sparse matrix: %d\n", m_nz);
-      std::printf("Size of integer space to store the factor matrices: %d\n", Info(10));
-      std::printf("Order of the largest frontal matrix processed on the processor: %d\n", Info(11));
-      std::printf("Memory effectively used during factorization: %dMB\n", Info(22));
+      OvPrintf("\nMumps: Decomposition completed\n");
+      OvPrintf("Number of nonzeros in factors  = %d\n", m_nnzFactors);
+      OvPrintf("Number of nonzeros in Sparse matrix: %d\n", m_nz);
+      OvPrintf("Size of integer space to store the factor matrices: %d\n", Info(10));
+      OvPrintf("Order of the largest frontal matrix processed on the processor: %d\n", Info(11));
+      OvPrintf("Memory effectively used during factorization: %dMB\n", Info(22));
       break;
     case 3:
-      std::printf("\nMumps: Solution completed\n");
-      std::printf("Effective size of all working space to run the solution phase = %dMB\n", Info(26));
+      OvPrintf("\nMumps: Solution completed\n");
+      OvPrintf("Effective size of all working space to run the solution phase = %dMB\n", Info(26));
       break;
     default:
       break;

@@ -1,5 +1,6 @@
 // The PARDISO solver's core over the library's pardiso layer.
 
+#include "ovruntime/ovoutput.h"
 #include "vizuzaro/ovlindirectsolver/ovpsolvercore.h"
 
 #include <omp.h>
@@ -64,8 +65,8 @@ int OvPSolverCore<double, int>::factorize(const double* a, const int* ia, const 
     m_state.SetStatus(Fail());
     return kFailure;
   }
-  std::printf("\n\nPARDISO: Intel Sparse Solver\n");
-  std::printf("Number of threads : %d\n", m_iparm[2]);
+  OvPrintf("\n\nPARDISO: Intel Sparse Solver\n");
+  OvPrintf("Number of threads : %d\n", m_iparm[2]);
   m_mtype = m_inputType;
   double dummy = 0;
   // A new analysis replaces the old one (the layer releases it), so the marks start afresh.
@@ -82,10 +83,10 @@ int OvPSolverCore<double, int>::factorize(const double* a, const int* ia, const 
     return Call(22, n, a, ia, ja, &dummy, &dummy) == 0 ? kSuccess : Fail();
   });
   if (factorised != kSuccess) return factorised;
-  std::printf("\nPARDISO: Decomposition completed\n");
-  std::printf("Number of nonzeros in Sparse matrix  = %d\n", m_nnz);
-  std::printf("Number of nonzeros in factors  = %ld\n", static_cast<long>(m_iparm[17]));
-  std::printf("Number of factorization MFLOPS = %ld\n", static_cast<long>(m_iparm[18]));
+  OvPrintf("\nPARDISO: Decomposition completed\n");
+  OvPrintf("Number of nonzeros in Sparse matrix  = %d\n", m_nnz);
+  OvPrintf("Number of nonzeros in factors  = %ld\n", static_cast<long>(m_iparm[17]));
+  OvPrintf("Number of factorization MFLOPS = %ld\n", static_cast<long>(m_iparm[18]));
   return kSuccess;
 }
 
