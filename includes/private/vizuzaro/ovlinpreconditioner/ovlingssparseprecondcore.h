@@ -20,7 +20,7 @@ class OvLinGSSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   using typename Base::VectorCore;
   using typename Base::View;
 
-  OvLinGSSparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
+  OvLinGSSparsePrecondCore& analyzePattern(const MatrixCore& /*A*/) override { return *this; }
 
   OvLinGSSparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");

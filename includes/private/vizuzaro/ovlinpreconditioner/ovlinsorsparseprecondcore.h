@@ -20,7 +20,7 @@ class OvLinSORSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   using typename Base::VectorCore;
   using typename Base::View;
 
-  OvLinSORSparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
+  OvLinSORSparsePrecondCore& analyzePattern(const MatrixCore& /*A*/) override { return *this; }
 
   OvLinSORSparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
