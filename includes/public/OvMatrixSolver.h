@@ -24,5 +24,13 @@
 #include "OvSolverShell.h"
 #include "OvDenseSolvers.h"
 #include "OvSparseShellSolvers.h"
+#include "OvEigenSolverEnums.h"
+#include "OvInverseBaseCore.h"
+#include "OvPowerMethod.h"
+#include "OvSturmSeqChk.h"
+#include "memory/ovmatrixutils.h"
+#include "OvMPCEnums.h"
+#include "OvCuthillMckeeDense.h"
+#include "OvMPC.h"
 
 #endif
