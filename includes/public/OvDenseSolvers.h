@@ -24,7 +24,7 @@ namespace ORVANE {
 namespace Matrix {
 
 template <class T>
-class OV_API OvDenseShellCoreI;
+class OvDenseShellCoreI;  // exported by its definition
 
 // The handle of every dense shell: forwards the common operations to the core.
 template <class Family, class T>
@@ -211,7 +211,7 @@ class OV_API OvDenseGMRESSolver : public OvDenseShell<OvDenseGMRESFamily<T>, T> 
 };
 
 template <class T>
-class OV_API OvEigenValueSolverCoreI;
+class OvEigenValueSolverCoreI;  // exported by its definition
 
 // All eigenvalues, and on request all eigenvectors, of a general real square matrix. The thread
 // count (default -1: Eigen's own default, the OpenMP maximum) is written to the process-wide

@@ -3,6 +3,7 @@
 
 // Umbrella header: hosts include this one and link libOvMatrixSolver.so.
 
+#include "OvVersion.h"
 #include "OvTypes.h"
 #include "OvCheckFailure.h"
 #include "OvDenseVector.h"

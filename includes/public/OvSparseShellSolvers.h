@@ -26,7 +26,7 @@ namespace ORVANE {
 namespace Matrix {
 
 template <class T, class I>
-class OV_API OvSparseShellCoreI;
+class OvSparseShellCoreI;  // exported by its definition
 
 // The handle of every sparse shell: forwards the common operations to the core.
 template <class Family, class T, class I>

@@ -63,7 +63,9 @@ TEST(BlasThreads, ScopeSerialisesOpenMpAndRestoresTheCounts) {
       team = omp_get_num_threads();
     }
     EXPECT_EQ(team, 1);
-    if (blas > 0) EXPECT_EQ(OvBlasGetNumThreads(), 1);
+    if (blas > 0) {
+      EXPECT_EQ(OvBlasGetNumThreads(), 1);
+    }
   }
   EXPECT_EQ(omp_get_max_active_levels(), levels);
   EXPECT_EQ(OvBlasGetNumThreads(), blas);

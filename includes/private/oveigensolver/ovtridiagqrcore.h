@@ -34,7 +34,7 @@ class OvUpperHessenbergQRCore {
   virtual ~OvUpperHessenbergQRCore() {}
 
   // The factorisation of a dense matrix; nothing in this base.
-  virtual void compute(const ORVANE::Matrix::OvDenseMatrixCore<T>& mat, const T& shift) {}
+  virtual void compute(const ORVANE::Matrix::OvDenseMatrixCore<T>& /*mat*/, const T& /*shift*/) {}
 
  protected:
   static I CheckedOrder(I n) {

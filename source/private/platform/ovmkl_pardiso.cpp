@@ -184,7 +184,7 @@ int SolvePhase(PardisoState* state, MKL_INT n, MKL_INT* iparm, double* b, double
 
 void pardiso(_MKL_DSS_HANDLE_t pt, const MKL_INT* maxfct, const MKL_INT* mnum, const MKL_INT* mtype,
              const MKL_INT* phase, const MKL_INT* n, const void* a, const MKL_INT* ia,
-             const MKL_INT* ja, MKL_INT* perm, const MKL_INT* nrhs, MKL_INT* iparm,
+             const MKL_INT* ja, MKL_INT* /*perm: no user ordering*/, const MKL_INT* nrhs, MKL_INT* iparm,
              const MKL_INT* msglvl, void* b, void* x, MKL_INT* error) {
   OV_CHECK(pt != nullptr && phase != nullptr && error != nullptr, "pardiso: null argument");
   // Releasing reads nothing but the handle, so that a handle is never left behind.

@@ -19,11 +19,11 @@ class OvLinIdentitySparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   using typename Base::MatrixCore;
   using typename Base::VectorCore;
 
-  OvLinIdentitySparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
-  OvLinIdentitySparsePrecondCore& factorize(const MatrixCore& A) override { return MarkComputed(); }
+  OvLinIdentitySparsePrecondCore& analyzePattern(const MatrixCore& /*A*/) override { return *this; }
+  OvLinIdentitySparsePrecondCore& factorize(const MatrixCore& /*A*/) override { return MarkComputed(); }
   OvLinIdentitySparsePrecondCore& compute() override { return MarkComputed(); }
   // Whatever the matrix: there is nothing to build.
-  OvLinIdentitySparsePrecondCore& compute(const MatrixCore& A) override { return MarkComputed(); }
+  OvLinIdentitySparsePrecondCore& compute(const MatrixCore& /*A*/) override { return MarkComputed(); }
 
   int solve(const T* rhs, T* res, int size) override {
     OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");

@@ -25,7 +25,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   using typename Base::VectorCore;
   using typename Base::View;
 
-  OvLinILU0SparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
+  OvLinILU0SparsePrecondCore& analyzePattern(const MatrixCore& /*A*/) override { return *this; }
 
   OvLinILU0SparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");

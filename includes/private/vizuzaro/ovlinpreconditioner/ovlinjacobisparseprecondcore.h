@@ -20,7 +20,7 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   using typename Base::VectorCore;
   using typename Base::View;
 
-  OvLinJacobiSparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
+  OvLinJacobiSparsePrecondCore& analyzePattern(const MatrixCore& /*A*/) override { return *this; }
 
   OvLinJacobiSparsePrecondCore& factorize(const MatrixCore& A) override {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");

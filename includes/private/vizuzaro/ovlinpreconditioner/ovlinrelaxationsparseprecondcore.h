@@ -25,7 +25,7 @@ class OvLinRelaxationSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   using typename Base::VectorCore;
   using typename Base::View;
 
-  OvLinRelaxationSparsePrecondCore& analyzePattern(const MatrixCore& A) override { return *this; }
+  OvLinRelaxationSparsePrecondCore& analyzePattern(const MatrixCore& /*A*/) override { return *this; }
   OvLinRelaxationSparsePrecondCore& compute() override {
     this->ComputeFromArrays();
     return *this;

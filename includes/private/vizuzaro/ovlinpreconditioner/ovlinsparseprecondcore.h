@@ -41,7 +41,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   OvLinSparsePrecondCore& factorize(const MatrixCore& A) override = 0;
   OvLinSparsePrecondCore& compute() override { return *this; }
   OvLinSparsePrecondCore& compute(const MatrixCore& A) override = 0;
-  int solve(const T* rhs, T* res, int size) override { return 0; }
+  int solve(const T* /*rhs*/, T* /*res*/, int /*size*/) override { return 0; }
 
   // The kinds repeat this shape (and the argument checks of their raw solves) in their own
   // headers, so that a failed check names the kind that made it.
