@@ -30,5 +30,8 @@
 #include "OvIRLM.h"
 #include "OvSturmSeqChk.h"
 #include "memory/ovmatrixutils.h"
+#include "OvMPCEnums.h"
+#include "OvCuthillMckeeDense.h"
+#include "OvMPC.h"
 
 #endif
