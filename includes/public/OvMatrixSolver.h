@@ -30,6 +30,8 @@
 #include "OvEigenSolverEnums.h"
 #include "OvInverseBaseCore.h"
 #include "OvPowerMethod.h"
+#include "OvERLM.h"
+#include "OvIRLM.h"
 #include "OvSturmSeqChk.h"
 #include "memory/ovmatrixutils.h"
 #include "OvMPCEnums.h"

@@ -6,6 +6,7 @@
 // pivoting until Q stops changing. At convergence the columns of Q approximate the eigenvectors
 // and the diagonal of R the eigenvalues, by non-increasing magnitude (the pivoting's order).
 
+#include "OvEigenSolverEnums.h"
 #include "matrixlib/ovdensematrixcore.h"
 #include "oveigensolver/ovtridiagcore.h"
 #include "platform/ovcheck.h"
@@ -66,5 +67,39 @@ class OvTriOrthoPowerCore {
   bool Converged() const { return m_converged; }
   I Iterations() const { return m_iterations; }
 };
+
+namespace ORVANE {
+namespace Matrix {
+
+// Eigenpairs of a symmetric tridiagonal matrix for the Lanczos solvers: column i of E belongs to
+// theta(i). TriOrthoPower runs the orthogonal iteration (values by non-increasing magnitude);
+// when it does not converge within its iteration limit, or with TridiagQR, the implicit QR of the
+// record (computed in double) gives the pairs, so a pass never works on unset or zero values.
+// Returns false only for an unknown solver type (E and theta are then left as they were).
+template <class T>
+bool OvTridiagEigenPairs(const OvTridiagCore<T>& tri, TridiagSolverType solver, T tol,
+                         Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>& E,
+                         Eigen::Matrix<T, Eigen::Dynamic, 1>& theta) {
+  const int m = tri.rows();
+  if (solver != TriOrthoPower && solver != TridiagQR) return false;
+  if (solver == TriOrthoPower) {
+    OvTriOrthoPowerCore<T, int> ortho(m, m, tol);
+    if (ortho.compute(tri)) {
+      E = ortho.Q().Mat();
+      theta = ortho.R().Mat().diagonal();
+      return true;
+    }
+  }
+  OvTridiagCore<double> work(m);
+  for (int i = 0; i < m; ++i) work.MainDiag(i) = static_cast<double>(tri.MainDiag(i));
+  for (int i = 0; i + 1 < m; ++i) work.SetSubDiag(i, static_cast<double>(tri.SubDiag(i)));
+  work.ComputeEigen();
+  E = work.EigenVectors().Mat().template cast<T>();
+  theta = work.EigenValues().vec().template cast<T>();
+  return true;
+}
+
+}  // namespace Matrix
+}  // namespace ORVANE
 
 #endif
