@@ -21,5 +21,16 @@
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"
 #include "OvLinIterSparseFactory.h"
+#include "OvSolverShell.h"
+#include "OvDenseSolvers.h"
+#include "OvSparseShellSolvers.h"
+#include "OvEigenSolverEnums.h"
+#include "OvInverseBaseCore.h"
+#include "OvPowerMethod.h"
+#include "OvSturmSeqChk.h"
+#include "memory/ovmatrixutils.h"
+#include "OvMPCEnums.h"
+#include "OvCuthillMckeeDense.h"
+#include "OvMPC.h"
 
 #endif
