@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ovruntime/ovoutput.h"
+
 namespace ORVANE {
 namespace Matrix {
 
@@ -166,14 +168,14 @@ void MPCCore<T, I>::applyReorder(MPCReorderMethod method) {
   switch (method) {
     case MPCReorderMethod::FastReorder:
       RowReorder();
-      std::cout << "The fast-reorder method for master-slave dof selection is selected" << std::endl;
+      ORVANE::Matrix::OvPrint() << "The fast-reorder method for master-slave dof selection is selected" << std::endl;
       break;
     case MPCReorderMethod::CuthillMckeeReorder:
       CuthillMckeeForCoeffInput(ReorderType::AsComputed);
-      std::cout << "The cuthill-mckee reorder method for master-slave dof selection is selected" << std::endl;
+      ORVANE::Matrix::OvPrint() << "The cuthill-mckee reorder method for master-slave dof selection is selected" << std::endl;
       break;
     case MPCReorderMethod::NoReorder:
-      std::cout << "No reorder method for master-slave dof selection is selected" << std::endl;
+      ORVANE::Matrix::OvPrint() << "No reorder method for master-slave dof selection is selected" << std::endl;
       break;
     default:
       break;
