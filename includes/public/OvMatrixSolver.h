@@ -24,6 +24,8 @@
 #include "OvSolverShell.h"
 #include "OvDenseSolvers.h"
 #include "OvSparseShellSolvers.h"
+#include "OvPSolver.h"
+#include "OvMultiFontalSolver.h"
 #include "OvEigenSolverEnums.h"
 #include "OvInverseBaseCore.h"
 #include "OvPowerMethod.h"
