@@ -143,14 +143,16 @@ TEST_F(Driver, BudgetUsedUpAndEarlyStop) {
     EXPECT_EQ(s.GetIterStep(), 10u);
     EXPECT_EQ(s.GetMaxIterationStep(), 10u);
   }
+  // GMRES's own stop (its estimate at half the first residual) ends a loop early, but the
+  // solve goes on from the true residual until the budget is used up.
   {
     GMRES s;
     s.SetTolerance(1e-200, 0.5, 0, OvTolCriteria::Absolute);
     Csr A = MakeCsr(10, 10, Tridiag(10));
     Vec b = Ones(10), x(10);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 21);
-    EXPECT_LT(s.GetIterStep(), 50u);
+    EXPECT_EQ(s.OvSolve(A, b, x), 28);
+    EXPECT_EQ(s.GetIterStep(), 50u);
   }
 }
 
@@ -340,7 +342,10 @@ TEST_F(Driver, ExceptionHandler) {
   struct Case {
     const char* name;
     std::function<int()> solve;
+    int status;
+    const char* check;  // the message of a failed check, written ahead of the line
   };
+  const char* sizes = "x.size() == b.size() && \"result vector size doesn't match the problem\"";
   SpyOperator failing(5, t);
   failing.throwFromCall = 2;
   Csr A5 = MakeCsr(5, 5, t), A4 = MakeCsr(4, 4, Tridiag(4));
@@ -353,24 +358,35 @@ TEST_F(Driver, ExceptionHandler) {
   PCG normalising;
   SpyPrecond M;
   normalising.SetPreconditioner(&M, false);
+  // GMRES refuses a matrix of another row count (no host operator: none) with 38, as the other
+  // kinds do.
   Case cases[] = {
-      {"operator throws", [&] { return pcg.OvSolve(b, x); }},
-      {"raw array", [&] { return pcg.OvSolve(5, b.data(), xr.data()); }},
-      {"matrix form with the host operator", [&] { return pcg.OvSolve(A5, b, x); }},
-      {"x and b sizes", [&] { return plain.OvSolve(A5, b, x4); }},
-      {"GMRES operator form", [&] { return gmres.OvSolve(b, x); }},
-      {"GMRES matrix of other size", [&] { return gmres.OvSolve(A4, b, x); }},
-      {"normalising", [&] { return normalising.OvSolve(A5, b, x4, true); }},
+      {"operator throws", [&] { return pcg.OvSolve(b, x); }, 37, nullptr},
+      {"raw array", [&] { return pcg.OvSolve(5, b.data(), xr.data()); }, 37, nullptr},
+      {"matrix form with the host operator", [&] { return pcg.OvSolve(A5, b, x); }, 37, nullptr},
+      {"x and b sizes", [&] { return plain.OvSolve(A5, b, x4); }, 37, sizes},
+      {"GMRES operator form", [&] { return gmres.OvSolve(b, x); }, 38, nullptr},
+      {"GMRES matrix of other size", [&] { return gmres.OvSolve(A4, b, x); }, 38, nullptr},
+      {"normalising", [&] { return normalising.OvSolve(A5, b, x4, true); }, 37, sizes},
   };
   for (auto& c : cases) {
     failing.calls = 0;
     StreamCapture out(std::cout), err(std::cerr);
-    EXPECT_EQ(c.solve(), 37) << c.name;
-    EXPECT_EQ(err.str(), line) << c.name;
+    EXPECT_EQ(c.solve(), c.status) << c.name;
+    if (c.status != 37) {
+      EXPECT_EQ(err.str(), "") << c.name;
+    } else if (!c.check) {
+      EXPECT_EQ(err.str(), line) << c.name;
+    } else {
+      const std::string text = err.str();
+      const std::string tail = std::string(": ") + c.check + "\n" + line;
+      ASSERT_GE(text.size(), tail.size()) << c.name;
+      EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << c.name;
+    }
   }
   EXPECT_EQ(pcg.GetErrFlag(), 37);
   EXPECT_EQ(plain.GetErrFlag(), 37);
-  EXPECT_EQ(gmres.GetErrFlag(), 37);
+  EXPECT_EQ(gmres.GetErrFlag(), 38);
   EXPECT_EQ(normalising.GetErrFlag(), 37);
   EXPECT_EQ(xr[0], 3.0);
 }
@@ -397,7 +413,7 @@ TEST_F(Driver, RawArrayForm) {
     SpyOperator rot(2, {{0, 1, -1.0}, {1, 0, 1.0}});
     s.SetSpmvOp(&rot);
     StreamCapture out(std::cout), err(std::cerr);
-    EXPECT_EQ(s.OvSolve(2, b2.data(), x.data()), 37);  // GMRES needs the matrix form
+    EXPECT_EQ(s.OvSolve(2, b2.data(), x.data()), 38);  // GMRES needs the matrix form
     EXPECT_EQ(x[0], 7.0);
   }
   {

@@ -143,7 +143,9 @@ TEST_F(Operators, SolveOutputGoesThroughTheSink) {
   OvSetOutputSink(previous);
   EXPECT_EQ(out.rfind("start to iterations with ViZuzaro...\n", 0), 0u) << out;
   EXPECT_NE(out.find("\n -Convergence Successfully! Congratulations!\n"), std::string::npos);
-  EXPECT_EQ(err, "ViZuzaro::Unknown Exception Catched\n");
+  const std::string line = "ViZuzaro::Unknown Exception Catched\n";
+  ASSERT_GT(err.size(), line.size());
+  EXPECT_EQ(err.substr(err.size() - line.size()), line);  // after the failed check's own message
   EXPECT_EQ(cout.str(), "");
   EXPECT_EQ(cerr.str(), "");
   EXPECT_TRUE(std::cout.flags() & std::ios::scientific);  // the report's switch stays on std::cout

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iostream>
 #include <vector>
+
 #include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
@@ -120,7 +121,7 @@ int MPCCore<T, I>::GaussJordanDense(EliminationOrder order) {
     }
   }
 
-  OvPrint() << "The number of gauss Jordan is : " << eliminations << std::endl;
+  ORVANE::Matrix::OvPrint() << "The number of gauss Jordan is : " << eliminations << std::endl;
   for (size_t c = 0; c < D; ++c) {
     if (m_ColStatus[c] == MPCColStatus::Master) m_MasterDof.push_back(m_DofList[c]);
     if (m_ColStatus[c] == MPCColStatus::Slave) m_SlaveDof.push_back(m_DofList[c]);

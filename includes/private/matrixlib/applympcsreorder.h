@@ -11,6 +11,7 @@
 #include <iostream>
 #include <utility>
 #include <vector>
+
 #include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
@@ -167,14 +168,14 @@ void MPCCore<T, I>::applyReorder(MPCReorderMethod method) {
   switch (method) {
     case MPCReorderMethod::FastReorder:
       RowReorder();
-      OvPrint() << "The fast-reorder method for master-slave dof selection is selected" << std::endl;
+      ORVANE::Matrix::OvPrint() << "The fast-reorder method for master-slave dof selection is selected" << std::endl;
       break;
     case MPCReorderMethod::CuthillMckeeReorder:
       CuthillMckeeForCoeffInput(ReorderType::AsComputed);
-      OvPrint() << "The cuthill-mckee reorder method for master-slave dof selection is selected" << std::endl;
+      ORVANE::Matrix::OvPrint() << "The cuthill-mckee reorder method for master-slave dof selection is selected" << std::endl;
       break;
     case MPCReorderMethod::NoReorder:
-      OvPrint() << "No reorder method for master-slave dof selection is selected" << std::endl;
+      ORVANE::Matrix::OvPrint() << "No reorder method for master-slave dof selection is selected" << std::endl;
       break;
     default:
       break;

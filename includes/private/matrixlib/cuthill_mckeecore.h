@@ -19,8 +19,8 @@
 
 #include "OvMPCEnums.h"
 #include "matrixlib/ovdensematrixcore.h"
-#include "platform/ovcheck.h"
 #include "ovruntime/ovoutput.h"
+#include "platform/ovcheck.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -150,7 +150,7 @@ class CuthillMckeeCore {
     const Clock::time_point t0 = Clock::now();
     std::vector<size_t> seq = CalculateReorderSequence(A);
     const Clock::time_point t1 = Clock::now();
-    OvPrint() << "Calculate reorder sequence takes: " << Seconds(t1 - t0) << "s" << std::endl;
+    ORVANE::Matrix::OvPrint() << "Calculate reorder sequence takes: " << Seconds(t1 - t0) << "s" << std::endl;
     OV_CHECK(seq.size() == N, "reorderseqDim1.size() == max_dim && \"Invalid input reorder sequence.\"");
 
     std::vector<size_t> shortSeq;
@@ -173,7 +173,7 @@ class CuthillMckeeCore {
     }
     if (!rhs.empty()) ReorderRhs(rhs, used.rowSeq);
     const Clock::time_point t2 = Clock::now();
-    OvPrint() << "Perform reorder takes " << Seconds(t2 - t1) << "s" << std::endl;
+    ORVANE::Matrix::OvPrint() << "Perform reorder takes " << Seconds(t2 - t1) << "s" << std::endl;
     return used;
   }
 

@@ -27,6 +27,7 @@
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinearoperator.h"
+#include "ovruntime/ovoutput.h"
 
 template <class T>
 class OvERLMCore {
@@ -158,7 +159,7 @@ class OvERLMCore {
     for (int j = 0; j < wanted; ++j) {
       const T res = std::abs(m_lastRow.at(static_cast<size_t>(j))) * rnorm;
       const T thr = m_tol * std::abs(m_ritz.at(static_cast<size_t>(j)));
-      if (m_print) std::cout << " thresh : " << thr << ", residual: " << res << std::endl;
+      if (m_print) ORVANE::Matrix::OvPrint() << " thresh : " << thr << ", residual: " << res << std::endl;
       const bool ok = thr > res;
       m_converged[static_cast<size_t>(j)] = ok;
       if (ok) ++count;

@@ -24,6 +24,7 @@
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinearoperator.h"
+#include "ovruntime/ovoutput.h"
 
 template <class T>
 class OvIDLanczosCore {
@@ -122,7 +123,7 @@ class OvIDLanczosCore {
         h.noalias() = basis.transpose() * y;
       }
     } else {
-      std::cout << "Invalid input parameters!" << std::endl;
+      ORVANE::Matrix::OvPrint() << "Invalid input parameters!" << std::endl;
     }
   }
 };

@@ -26,6 +26,7 @@
 #include "oveigensolver/ovtriorthopowermethodcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "ovruntime/ovoutput.h"
 
 struct RitzPair {
   double key;
@@ -180,7 +181,7 @@ class OvIRLMCore {
       const double res = std::abs(m_bounds.at(static_cast<size_t>(i))) * rnorm;
       const double thr = std::max(m_eps * tnorm, std::abs(m_ritz.at(static_cast<size_t>(i)))) * m_tol;
       if (m_print)
-        std::cout << "The " << i << "th eigenvalue, residual is : " << res << "," << "Threshold is : " << thr
+        ORVANE::Matrix::OvPrint() << "The " << i << "th eigenvalue, residual is : " << res << "," << "Threshold is : " << thr
                   << std::endl;
       if (res < thr) {
         m_converged[static_cast<size_t>(i)] = true;

@@ -25,6 +25,7 @@
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinearoperator.h"
+#include "ovruntime/ovoutput.h"
 
 class OvLangHEPCore {
  public:
@@ -200,7 +201,7 @@ class OvLangHEPCore {
         eta = h.lpNorm<Eigen::Infinity>();
       }
     } else if (first) {
-      std::cout << "error message to be filled " << std::endl;
+      ORVANE::Matrix::OvPrint() << "error message to be filled " << std::endl;
     }
   }
 };

@@ -24,6 +24,7 @@
 #include "matrixlib/ovvectorcore.h"
 #include "oveigensolver/ovgivensqrcore.h"
 #include "oveigensolver/ovinverseoperator.h"
+#include "ovruntime/ovoutput.h"
 #include "platform/ovcheck.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinearoperator.h"
 
@@ -39,7 +40,7 @@ inline bool OvPowerVanished(double divisor) { return !(std::abs(divisor) > kOvPo
 // A title, a line end, the matrix in Eigen's default format and a line end.
 template <class T>
 void OvPrintTitled(const char* title, const OvDenseMatrixCore<T>& m) {
-  std::cout << title << std::endl << m << std::endl;
+  ORVANE::Matrix::OvPrint() << title << std::endl << m << std::endl;
 }
 
 }  // namespace detail
@@ -90,7 +91,7 @@ class OvVecPowerMethod {
       B = B / static_cast<double>(t);
       if (i > 0) {
         const T change = std::abs(std::abs(u - previous) / u);
-        if (m_print) std::cout << "residual : " << change << std::endl;
+        if (m_print) ORVANE::Matrix::OvPrint() << "residual : " << change << std::endl;
         if (m_tol > change) {
           eigenValue = u;
           return m_status = S::Success;
@@ -121,7 +122,7 @@ class OvVecPowerMethod {
       a = a + static_cast<T>(static_cast<double>(c) / (dd * dd));
       x = z / dd;
       const double res = std::abs(static_cast<double>(a)) / dd;
-      if (m_print) std::cout << "residual : " << res << std::endl;
+      if (m_print) ORVANE::Matrix::OvPrint() << "residual : " << res << std::endl;
       if (static_cast<double>(m_tol) > res) {
         eigenValue = a;
         return m_status = S::Success;
@@ -175,7 +176,7 @@ class OvGEOrthoPowerMethod {
         OvPrintTitled("Q", Q);
         OvPrintTitled("R", R);
         const T err = (Qold - Q).InfNorm();
-        if (m_print) std::cout << "step " << count << "err is: " << err << std::endl;
+        if (m_print) ORVANE::Matrix::OvPrint() << "step " << count << "err is: " << err << std::endl;
         if (m_tol > err) break;
         Qold = Q;
         ++count;

@@ -15,6 +15,7 @@
 #include "matrixlib/ovdensematrixcore.h"
 #include "matrixlib/ovvectorcore.h"
 #include "oveigensolver/ovtridiagcore.h"
+#include "ovruntime/ovoutput.h"
 #include "platform/ovcheck.h"
 
 template <class T, class I>
@@ -67,7 +68,7 @@ class OvTridiagQRCore : public OvUpperHessenbergQRCore<T, I> {
     OV_CHECK(mat.rows() == mat.cols(), "The input matrix should be a square matrix!");
     const I n = static_cast<I>(mat.rows());
     Load(n, shift, [&](I i) { return mat(i, i); }, [&](I i) { return mat(i + 1, i); });
-    std::cout << "m_main_diag is" << std::endl
+    ORVANE::Matrix::OvPrint() << "m_main_diag is" << std::endl
               << m_main_diag << std::endl
               << m_sub_diag << std::endl
               << m_super_diag << std::endl

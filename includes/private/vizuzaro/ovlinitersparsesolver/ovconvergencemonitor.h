@@ -4,8 +4,11 @@
 // The convergence monitor of the iterative solvers: the squared stop threshold formed from the
 // tolerances and the criterion, the per-iteration table line, the closing report and its verdict.
 // It holds copies of the settings it needs, so the Krylov solvers and later the eigenvalue
-// solvers can judge and report a run the same way.
+// solvers can judge and report a run the same way. Its rules keep verdicts honest: a residual
+// that is NaN or infinite counts as diverged, and right-hand sides whose squared norm would
+// overflow or underflow are solved on a system scaled by a power of two.
 
+#include <cmath>
 #include <iomanip>
 #include <ios>
 #include <utility>
@@ -32,7 +35,13 @@ class OvConvergenceMonitor {
     T tiny;            // residuals at or below it count as converged
     OvUInt64 maxIter;  // shown by the report; a run that used all of it ends with 28
     OvTolCriteria criterion;
+    T scale = T(1);  // the report prints residual norms times this (a scaled system's factor)
   };
+
+  // Norms of right-hand sides inside this range have squares (times a tolerance squared) that
+  // neither overflow nor underflow.
+  static constexpr T kSafeLow = T(1e-100);
+  static constexpr T kSafeHigh = T(1e100);
 
   explicit OvConvergenceMonitor(const Settings& settings) : m_settings(settings) {}
 
@@ -56,9 +65,62 @@ class OvConvergenceMonitor {
     return Threshold(m_settings.absTol, m_settings.relTol, bNormSquared, m_settings.criterion);
   }
 
+  // A residual norm (or its square) that is NaN, infinite or above the bound ends a run at once.
+  static bool Diverged(T value, T bound) { return !(value <= bound); }
+
+  // The convergence test of the verdict on a residual norm and the squared threshold.
+  bool Converged(T error, T threshold) const { return threshold >= error * error || error <= m_settings.tiny; }
+
+  // The Euclidean norm of v without overflow or underflow: the plain norm inside the safe range,
+  // the scaled (stable) one outside it.
+  template <class Vector>
+  static T SafeNorm(const Vector& v) {
+    const T plain = v.norm();
+    if (plain >= kSafeLow && plain <= kSafeHigh) return plain;
+    return v.stableNorm();
+  }
+
+  // 1 for a norm inside the safe range (or zero, or not finite); otherwise the power of two s
+  // with norm / s in [1, 2), by which a system can be scaled exactly.
+  static T SafeScale(T norm) {
+    if (!(norm > 0) || !std::isfinite(norm) || (norm >= kSafeLow && norm <= kSafeHigh)) return T(1);
+    return std::ldexp(T(1), std::ilogb(norm));
+  }
+
+  // Where a run stands after its confirmation: the status (below 20 the report gives the
+  // verdict), the iterations used in all and the residual norm that decides.
+  struct Outcome {
+    int status;
+    OvUInt64 iterations;
+    T error;
+  };
+
+  // Confirms a run on its true residual. trueResidual() gives |b - A x| of the current x;
+  // resume(left, status) runs the loop again from x with `left` iterations and returns the
+  // iterations it used (status receives its code). While the true residual misses the threshold
+  // and the budget lasts, the run goes on; a loop that makes no step ends it. A true residual
+  // that is NaN or infinite gives 25.
+  template <class TrueResidual, class Resume>
+  Outcome Confirm(T threshold, OvUInt64 budget, OvUInt64 used, TrueResidual trueResidual, Resume resume) const {
+    bool stalled = false;
+    for (;;) {
+      const T error = trueResidual();
+      if (!std::isfinite(error)) {
+        (void)OvErrCheck::GetInstance();
+        return {OvStatus::Diverged, used, error};
+      }
+      if (Converged(error, threshold) || used >= budget || stalled) return {OvStatus::Success, used, error};
+      int status = OvStatus::Success;
+      const OvUInt64 more = resume(budget - used, status);
+      used += more;
+      stalled = (more == 0);
+      if (status >= OvStatus::FirstError) return {status, used, error};
+    }
+  }
+
   // The verdict alone: 1 converged, 21 stopped early without convergence, 28 budget used up.
   int Verdict(OvUInt64 iterations, T error, T threshold) const {
-    if (threshold >= error * error || error <= m_settings.tiny) return OvStatus::Success;
+    if (Converged(error, threshold)) return OvStatus::Success;
     (void)OvErrCheck::GetInstance();
     return iterations < m_settings.maxIter ? OvStatus::NotConverged : OvStatus::MaxIterations;
   }
@@ -67,13 +129,14 @@ class OvConvergenceMonitor {
   // scientific notation, precision 3, left adjustment.
   int Report(T bNorm, OvUInt64 iterations, T error, T threshold) const {
     const T relErr = bNorm > m_settings.tiny ? error / bNorm : T(0);
+    const T shownError = error * m_settings.scale;
     std::cout.unsetf(std::ios::fixed);
     std::cout.precision(3);
     OvPrint out;
     out << std::left << std::scientific;
     out << "\n Convergence info:   "
         << "\n -Total iterations = " << std::setw(10) << iterations << "\t -Max iterations     = " << m_settings.maxIter
-        << "\n -Absolute error   = " << std::setw(10) << error << "\t -Absolute tolerance = " << m_settings.absTol
+        << "\n -Absolute error   = " << std::setw(10) << shownError << "\t -Absolute tolerance = " << m_settings.absTol
         << "\n -Relative error   = " << std::setw(10) << relErr << "\t -Relative tolerance = " << m_settings.relTol;
     const int verdict = Verdict(iterations, error, threshold);
     if (verdict == OvStatus::Success)

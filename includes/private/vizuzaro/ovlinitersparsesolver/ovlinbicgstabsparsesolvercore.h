@@ -155,7 +155,7 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         if (confirmed()) break;
         continue;
       }
-      if (f > divSquared) {
+      if (OvConvergenceMonitor<T>::Diverged(f, divSquared)) {
         status = Core::Flag(OvStatus::Diverged);
         ++i;
         break;

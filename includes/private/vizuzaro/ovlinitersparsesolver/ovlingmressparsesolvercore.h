@@ -51,7 +51,10 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
   T GetEstimateThreshold() const { return m_estimateThreshold; }
   T GetTrueThreshold() const { return m_trueThreshold; }
 
+  // A matrix whose row count differs from the vector size is refused with 38 (iterations and
+  // error unchanged), as the other kinds refuse it.
   int Iterate(const Csr& A, const Vec& b, Vec& x, OvUInt64& iterations, T& error) override {
+    if (static_cast<size_t>(A.rows()) != Core::SizeOf(b)) return Core::Flag(OvStatus::SizeMismatch);
     Work w(*this, A);
     const OvUInt64 budget = iterations;
     const OvCsrOperator<T, I> op(A, Core::SizeOf(b));
@@ -80,6 +83,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
   }
 
   int IteratePrecond(const Csr& A, const Vec& b, Vec& x, Precond* M, OvUInt64& iterations, T& error) override {
+    if (static_cast<size_t>(A.rows()) != Core::SizeOf(b)) return Core::Flag(OvStatus::SizeMismatch);
     Work w(*this, A);
     const OvUInt64 budget = iterations;
     if (error < kEpsilon) {
@@ -278,7 +282,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       z.vec() /= z.vec().norm();
       this->Product(op, z, y);
       run.est = w.NewColumn(j, y.vec());
-      if (run.est > divBound) return CycleEnd::Diverged;
+      if (OvConvergenceMonitor<T>::Diverged(run.est, divBound)) return CycleEnd::Diverged;
       const bool done = run.est <= m_estimateThreshold || run.count >= budget;
       if (j == w.m || done) {
         w.UpdateSolution(j, x.vec());
@@ -301,7 +305,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       this->Product(op, z, y);
       if (inverse.Solve(y, z) >= OvStatus::FirstError) return CycleEnd::PrecondFailed;
       run.est = w.NewColumn(j, z.vec());
-      if (run.est > divBound) return CycleEnd::Diverged;
+      if (OvConvergenceMonitor<T>::Diverged(run.est, divBound)) return CycleEnd::Diverged;
       bool done = false;
       if (run.est <= m_estimateThreshold && run.count >= 1 && run.count <= budget) {
         xt.vec() = x.vec();

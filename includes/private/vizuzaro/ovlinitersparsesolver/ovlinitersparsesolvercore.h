@@ -219,16 +219,20 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   int OvSolveWithGuess(const Csr& A, const Vec& b, const Vec& x0, Vec& x) override {
     try {
       return SolveMatrixForm(A, b, x0, x);
+    } catch (const OvCheckFailure& failure) {
+      return ExceptionCaught(&failure);
     } catch (...) {
-      return ExceptionCaught();
+      return ExceptionCaught(nullptr);
     }
   }
 
   int OvSolveWithGuess(const Vec& b, const Vec& x0, Vec& x) override {
     try {
       return SolveOperatorForm(b, x0, x);
+    } catch (const OvCheckFailure& failure) {
+      return ExceptionCaught(&failure);
     } catch (...) {
-      return ExceptionCaught();
+      return ExceptionCaught(nullptr);
     }
   }
 
@@ -247,8 +251,10 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
       const int result = OvSolveWithGuess(bw, x0w, xw);
       if (result < OvStatus::FirstError && count) std::copy(xw.data(), xw.data() + count, x);
       return result;
+    } catch (const OvCheckFailure& failure) {
+      return ExceptionCaught(&failure);
     } catch (...) {
-      return ExceptionCaught();
+      return ExceptionCaught(nullptr);
     }
   }
 
@@ -267,8 +273,10 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
       else
         SetEquNormalized(false);
       return SolveEquNormalized(A, b, Vec(), x);
+    } catch (const OvCheckFailure& failure) {
+      return ExceptionCaught(&failure);
     } catch (...) {
-      return ExceptionCaught();
+      return ExceptionCaught(nullptr);
     }
   }
 
@@ -365,7 +373,7 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
 
   // The monitor of this solver's current settings.
   OvConvergenceMonitor<T> Monitor() const {
-    return OvConvergenceMonitor<T>({m_absTol, m_relTol, m_tiny, m_maxIter, m_tolCriteria});
+    return OvConvergenceMonitor<T>({m_absTol, m_relTol, m_tiny, m_maxIter, m_tolCriteria, T(1)});
   }
 
  protected:
@@ -473,8 +481,14 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     std::unique_ptr<Vec> d;
   };
 
-  int ExceptionCaught() {
-    OvPrint(OvOutputChannel::Err) << "ViZuzaro::Unknown Exception Catched" << std::endl;
+  // A failed check keeps its message: it is written (with its file and line) before the line of
+  // the catch-all.
+  int ExceptionCaught(const OvCheckFailure* failure) {
+    {
+      OvPrint err(OvOutputChannel::Err);
+      if (failure) err << failure->what() << std::endl;
+      err << "ViZuzaro::Unknown Exception Catched" << std::endl;
+    }
     m_errFlag = OvStatus::ExceptionCaught;
     return Flag(OvStatus::ExceptionCaught);
   }
@@ -564,27 +578,138 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     return threshold;
   }
 
-  // Prints the start line and runs the kind's loop with or without the preconditioner.
+  // Prints the start line (when given) and runs the kind's loop with or without the
+  // preconditioner on the budget and threshold in m_iterations and m_error.
   void RunLoop(const Csr& A, const Vec& b, Vec& x, bool precond, const char* startLine) {
     const OvStepTimer timer(m_statistics, OvStep::SolverIterate);
-    OvPrint() << startLine << std::endl;
+    if (startLine) OvPrint() << startLine << std::endl;
     if (precond)
       m_errFlag = this->IteratePrecond(A, b, x, m_precond, m_iterations, m_error);
     else
       m_errFlag = this->Iterate(A, b, x, m_iterations, m_error);
   }
 
+  // A right-hand side whose norm is outside the monitor's safe range is solved as the system
+  // scaled by a power of two s (exact): b / s, x0 / s, the absolute tolerance and the absolute
+  // divergence bound over s; x and the residual norm are scaled back on every way out.
+  class ScaledRun {
+   public:
+    ScaledRun(OvLinIterSparseSolverCore& core, T bNorm)
+        : m_core(core), m_scale(OvConvergenceMonitor<T>::SafeScale(bNorm)), m_absTol(core.m_absTol),
+          m_divTol(core.m_divTol) {
+      if (!scaled()) return;
+      core.m_absTol = m_absTol / m_scale;
+      // GMRES bounds its residual by divTol times its first residual, which scales by itself.
+      if (core.GetSolverType() != OvLinSolverType::GMRES) core.m_divTol = m_divTol / m_scale;
+    }
+    ~ScaledRun() {
+      m_core.m_absTol = m_absTol;
+      m_core.m_divTol = m_divTol;
+      if (!scaled()) return;
+      if (m_x) m_x->vec() *= m_scale;
+      m_core.m_error *= m_scale;
+    }
+    ScaledRun(const ScaledRun&) = delete;
+    ScaledRun& operator=(const ScaledRun&) = delete;
+
+    bool scaled() const { return m_scale != T(1); }
+    T scale() const { return m_scale; }
+    // The vector v / s (v itself when nothing is scaled).
+    const Vec& Down(const Vec& v, Vec& store) const {
+      if (!scaled() || v.size() == 0) return v;
+      store = Vec(v);
+      store.vec() /= m_scale;
+      return store;
+    }
+    // x is scaled back when the run ends.
+    void Adopt(Vec& x) { m_x = &x; }
+    // The monitor of the solve: thresholds as scaled, residuals printed at their true size.
+    OvConvergenceMonitor<T> Monitor() const {
+      return OvConvergenceMonitor<T>(
+          {m_absTol, m_core.m_relTol, m_core.m_tiny, m_core.m_maxIter, m_core.m_tolCriteria, m_scale});
+    }
+
+   private:
+    OvLinIterSparseSolverCore& m_core;
+    T m_scale;
+    T m_absTol;
+    T m_divTol;
+    Vec* m_x = nullptr;
+  };
+
+  // What a general solve runs on: the scaling, b (or b / s), and the squared threshold.
+  struct RunSetup {
+    std::optional<ScaledRun> run;
+    Vec bStore, x0Store;
+    const Vec* b = nullptr;
+    T threshold = 0;
+  };
+
+  // The scaling, the budget, the start vector x and the threshold of a general solve.
+  void Prepare(RunSetup& setup, const Vec& b, const Vec& x0, Vec& x, T bNorm) {
+    setup.run.emplace(*this, bNorm);
+    setup.b = &setup.run->Down(b, setup.bStore);
+    setup.threshold = PrepareRun(setup.run->Down(x0, setup.x0Store), x, bNorm / setup.run->scale());
+    setup.run->Adopt(x);
+  }
+
+  // r = b - A x as the kind multiplies: GMRES always with the CSR matrix, PCG and BiCGSTAB with
+  // the host operator when one is set.
+  void TrueResidual(const Csr& A, const Vec& b, const Vec& x, Vec& r) {
+    const size_t n = SizeOf(x);
+    if (this->GetSolverType() == OvLinSolverType::GMRES) {
+      Residual(OvCsrOperator<T, I>(A, n), b, x, r);
+    } else {
+      const SystemOperator op = MakeOperator(A, n);
+      Residual(op.get(), b, x, r);
+    }
+  }
+
+  // Runs the loop, then has the monitor confirm its result with the true residual b - A x: where
+  // that misses the threshold the loop goes on from x (the loops start from the true residual)
+  // while the budget lasts. The verdict is the report's on the true residual.
+  int RunAndJudge(const Csr& A, const Vec& b, Vec& x, bool precond, const char* startLine, T bNorm, T threshold,
+                  const ScaledRun& run) {
+    const OvConvergenceMonitor<T> monitor = run.Monitor();
+    const OvUInt64 budget = m_maxIter;
+    RunLoop(A, b, x, precond, startLine);
+    if (m_errFlag >= OvStatus::FirstError) return m_errFlag;
+    Vec r(SizeOf(x));
+    bool loopFailed = false;
+    T loopError = 0;
+    const auto outcome = monitor.Confirm(
+        threshold, budget, m_iterations,
+        [&] {
+          TrueResidual(A, b, x, r);
+          return r.vec().norm();
+        },
+        [&](OvUInt64 left, int& status) {
+          m_iterations = left;
+          m_error = threshold;
+          RunLoop(A, b, x, precond, nullptr);
+          status = m_errFlag;
+          loopFailed = status >= OvStatus::FirstError;
+          loopError = m_error;
+          return m_iterations;
+        });
+    m_iterations = outcome.iterations;
+    m_error = loopFailed ? loopError : outcome.error;  // a loop that failed leaves its own residual
+    if (outcome.status >= OvStatus::FirstError) return m_errFlag = outcome.status;
+    return m_errFlag = monitor.Report(bNorm / run.scale(), m_iterations, m_error, threshold);
+  }
+
   int SolveMatrixForm(const Csr& A, const Vec& b, const Vec& x0, Vec& x) {
     OV_CHECK(x.size() == b.size(), "x.size() == b.size() && \"result vector size doesn't match the problem\"");
-    T bNorm, threshold;
+    T bNorm;
+    RunSetup setup;
     {
       const OvStepTimer timer(m_statistics, OvStep::SolverInit);
       InitializeParallel();
-      bNorm = b.vec().norm();
+      bNorm = OvConvergenceMonitor<T>::SafeNorm(b.vec());
       if (b.size() == 1) return SolveOneEquation(A, b, x, bNorm);
       if (IsZeroRhs(bNorm)) return SolveZeroRhs(x, bNorm);
       if (x0.size() != 0 && x0.size() != x.size()) return m_errFlag = Flag(OvStatus::SizeMismatch);
-      threshold = PrepareRun(x0, x, bNorm);
+      Prepare(setup, b, x0, x, bNorm);
     }
     const bool precond = m_hasPrecond && m_precond;
     if (precond) {
@@ -597,9 +722,10 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
       m_errFlag = computedBefore ? OvStatus::Success : m_precond->GetErrFlag();
       if (m_errFlag >= OvStatus::FirstError) return Flag(m_errFlag);
     }
-    RunLoop(A, b, x, precond,
-            precond ? "start to iterations with preconditioned ViZuzaro..." : "start to iterations with ViZuzaro...");
-    return Verdict(bNorm, threshold);
+    return RunAndJudge(A, *setup.b, x, precond,
+                       precond ? "start to iterations with preconditioned ViZuzaro..."
+                               : "start to iterations with ViZuzaro...",
+                       bNorm, setup.threshold, *setup.run);
   }
 
   // Products come from the host operator; the loops get an empty 0 x 0 matrix. The
@@ -608,26 +734,21 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     if (x.size() != b.size() || (x0.size() != 0 && x0.size() != x.size()))
       return m_errFlag = Flag(OvStatus::SizeMismatch);
     const bool precond = m_hasPrecond && m_precond;
-    T bNorm, threshold;
+    T bNorm;
+    RunSetup setup;
     {
       const OvStepTimer timer(m_statistics, OvStep::SolverInit);
       InitializeParallel();
-      bNorm = b.vec().norm();
+      bNorm = OvConvergenceMonitor<T>::SafeNorm(b.vec());
       if (IsZeroRhs(bNorm)) return SolveZeroRhs(x, bNorm);
       if (precond && m_precond->GetPrecondType() != OvPreCondType::Identity && !m_precond->IsFactorized())
         return m_errFlag = Flag(OvStatus::PrecondNotComputed);
-      threshold = PrepareRun(x0, x, bNorm);
+      Prepare(setup, b, x0, x, bNorm);
     }
     const Csr empty;
-    RunLoop(empty, b, x, precond,
-            precond ? "start to solve with preconditioned ViZuzaro..." : "start to solve with ViZuzaro...");
-    return Verdict(bNorm, threshold);
-  }
-
-  // Codes of 20 and above end the solve unchanged; anything below becomes the report's verdict.
-  int Verdict(T bNorm, T threshold) {
-    if (m_errFlag >= OvStatus::FirstError) return m_errFlag;
-    return m_errFlag = ReportConvergence(bNorm, m_iterations, m_error, threshold);
+    return RunAndJudge(empty, *setup.b, x, precond,
+                       precond ? "start to solve with preconditioned ViZuzaro..." : "start to solve with ViZuzaro...",
+                       bNorm, setup.threshold, *setup.run);
   }
 
   // a_ij = d_i d_j a_ij over the stored entries.

@@ -72,7 +72,7 @@ class OvLinPCGSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         ++i;
         break;
       }
-      if (f > divSquared) {
+      if (OvConvergenceMonitor<T>::Diverged(f, divSquared)) {
         status = Core::Flag(OvStatus::Diverged);
         ++i;
         break;
