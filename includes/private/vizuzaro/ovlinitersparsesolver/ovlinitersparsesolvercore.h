@@ -34,6 +34,7 @@
 #include "platform/oveigen.h"
 #include "vizuzaro/ovlinitersparsesolver/ovconvergencemonitor.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinearoperator.h"
+#include "vizuzaro/ovlinpreconditioner/ovlinprecondtypes.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcorei.h"
 
 namespace ORVANE {
@@ -178,7 +179,7 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   }
   bool CheckPrecondSymMatch(Precond* precond) const override {
     if (!precond) return false;
-    return this->GetSolverType() != OvLinSolverType::PCG || IsSymmetricKind(precond->GetPrecondType());
+    return this->GetSolverType() != OvLinSolverType::PCG || OvIsSymmetricPrecond(precond->GetPrecondType());
   }
   bool IsPrecondExist() const { return m_hasPrecond; }
   Precond* GetPreconditioner() const { return m_precond; }
@@ -469,8 +470,6 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   }
 
   // Preconditioner kinds with a code below this one are symmetric.
-  static constexpr int kFirstUnsymmetricKind = 20;
-  static bool IsSymmetricKind(OvPreCondType kind) { return static_cast<int>(kind) < kFirstUnsymmetricKind; }
 
  private:
   // The scaled copies of one normalised solve; all empty when nothing was scaled.
