@@ -46,13 +46,13 @@ class OvCSCMatrixCore {
 
   int m_m;                // row count
   int m_n;                // column count
-  EigenMatrix* m_Matrix;  // owned; null only after a copy-assignment from a core without one
+  std::unique_ptr<EigenMatrix> m_Matrix;  // null only after a move, or copying a core without one
 
   // ---- construction, copy, destruction -------------------------------------------------------
 
-  OvCSCMatrixCore() : m_m(0), m_n(0), m_Matrix(new EigenMatrix()) {}
+  OvCSCMatrixCore() : m_m(0), m_n(0), m_Matrix(std::make_unique<EigenMatrix>()) {}
   OvCSCMatrixCore(int rows, int cols)
-      : m_m(CheckedSize(rows)), m_n(CheckedSize(cols)), m_Matrix(new EigenMatrix(rows, cols)) {}
+      : m_m(CheckedSize(rows)), m_n(CheckedSize(cols)), m_Matrix(std::make_unique<EigenMatrix>(rows, cols)) {}
   explicit OvCSCMatrixCore(int n) : OvCSCMatrixCore(n, n) {}
 
   // A copy of the matrix that the caller's zero-based column-compressed arrays describe: column j
@@ -61,25 +61,22 @@ class OvCSCMatrixCore {
       : m_m(rows), m_n(cols), m_Matrix(nullptr) {
     CheckColumnArrays(rows, cols, outer, inner);
     Eigen::Map<const EigenMatrix> map(rows, cols, nnz, outer, inner, values);
-    m_Matrix = new EigenMatrix(map);
+    m_Matrix = std::make_unique<EigenMatrix>(map);
   }
 
   // Converts a compressed-row core: the same entries, stored by columns in ascending row order.
   explicit OvCSCMatrixCore(const OvCSRMatrixCore<T, I>& csr)
       : m_m(static_cast<int>(csr.rows())),
         m_n(static_cast<int>(csr.cols())),
-        m_Matrix(new EigenMatrix()) {
-    std::unique_ptr<EigenMatrix> guard(m_Matrix);
+        m_Matrix(std::make_unique<EigenMatrix>()) {
     *m_Matrix = *csr.m_Matrix;
-    guard.release();
   }
 
   OvCSCMatrixCore(const OvCSCMatrixCore& other) : OvCSCMatrixCore() { *this = other; }
 
   // Moves hand the matrix over; the source is left without one.
   OvCSCMatrixCore(OvCSCMatrixCore&& other) noexcept
-      : m_m(other.m_m), m_n(other.m_n), m_Matrix(other.m_Matrix) {
-    other.m_Matrix = nullptr;
+      : m_m(other.m_m), m_n(other.m_n), m_Matrix(std::move(other.m_Matrix)) {
     other.m_m = other.m_n = 0;
   }
 
@@ -91,7 +88,7 @@ class OvCSCMatrixCore {
     return *this;
   }
 
-  ~OvCSCMatrixCore() { delete m_Matrix; }
+  ~OvCSCMatrixCore() = default;
 
   // Drops a heap core: destructor plus freeing the core's memory.
   static void DeleteCore(OvCSCMatrixCore* core) { delete core; }
@@ -354,8 +351,7 @@ class OvCSCMatrixCore {
   }
 
   void Replace(std::unique_ptr<EigenMatrix> fresh) {
-    delete m_Matrix;
-    m_Matrix = fresh.release();
+    m_Matrix = std::move(fresh);
   }
 
   // Column starts non-decreasing and every referenced row index inside the matrix; Eigen's ordered
