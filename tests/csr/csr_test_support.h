@@ -16,20 +16,10 @@
 
 #include "OvCheckFailure.h"
 #include "matrixlib/ovcsrmatrixcore.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace csrtest {
-
-// Runs f and expects a check failure with exactly this message.
-template <class F>
-void ExpectCheck(F f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no check failure, expected \"" << message << "\"";
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    EXPECT_EQ(e.message(), message);
-  }
-}
 
 // Captures std::cout while alive and restores its buffer, flags, precision and fill.
 using CoutCapture = ::ovtest::StreamCapture;

@@ -10,20 +10,10 @@
 
 #include "OvCheckFailure.h"
 #include "platform/ovrandom.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
-
-// The message of the check failure that f raises, or "<no failure>".
-template <class F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    return e.message();
-  }
-  return "<no failure>";
-}
 
 // Captures std::cout and restores its buffer, flags, precision and fill afterwards.
 class CoutCapture : public ::testing::Test {

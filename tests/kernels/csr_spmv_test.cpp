@@ -220,12 +220,7 @@ TEST_F(CsrSpmv, RecordChoosesTheVariant) {
 }
 
 TEST_F(CsrSpmv, ForcingRejectsUnknownVariants) {
-  try {
-    OvCsrForceVariant(5);
-    FAIL() << "no failure";
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    EXPECT_EQ(e.message(), "Invalid kernel variant");
-  }
+  EXPECT_OV_CHECK(OvCsrForceVariant(5), "Invalid kernel variant");
 }
 
 }  // namespace

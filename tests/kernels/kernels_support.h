@@ -14,6 +14,7 @@
 
 #include "OvCheckFailure.h"
 #include "ovintrinmat/ovcsrmatcore.h"
+#include "support/ovtest_check.h"
 
 namespace ovtest {
 

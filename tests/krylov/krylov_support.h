@@ -18,6 +18,7 @@
 #include "vizuzaro/ovlinitersparsesolver/ovlinbicgstabsparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlingmressparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace krylov_test {

@@ -9,6 +9,7 @@
 
 #include "OvCheckFailure.h"
 #include "platform/ovmkl_csrsv.h"
+#include "support/ovtest_check.h"
 
 namespace {
 
@@ -108,23 +109,15 @@ TEST(Csrsv, RejectsEveryOtherArgumentCombination) {
       {"N", &one, "TLNF", "csrsv: only zero-based indexing (matdescra[3] 'C') is supported"},
   };
   for (const Bad& b : bad) {
-    try {
-      ovmkl::mkl_dcsrsv(b.transa, &m, b.alpha, b.descra, a.val.data(), a.col.data(), a.rowPtr.data(),
-                        a.rowPtr.data() + 1, x.data(), y.data());
-      ADD_FAILURE() << b.message;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(std::string(e.message()), b.message);
-    }
+    EXPECT_OV_CHECK(ovmkl::mkl_dcsrsv(b.transa, &m, b.alpha, b.descra, a.val.data(), a.col.data(),
+                                      a.rowPtr.data(), a.rowPtr.data() + 1, x.data(), y.data()),
+                    b.message);
   }
   // A column index outside the matrix is refused before anything is written.
   a.col[5] = 4;
-  try {
-    ovmkl::mkl_dcsrsv("N", &m, &one, "TLNC", a.val.data(), a.col.data(), a.rowPtr.data(),
-                      a.rowPtr.data() + 1, x.data(), y.data());
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "csrsv: an entry lies outside the matrix");
-  }
+  EXPECT_OV_CHECK(ovmkl::mkl_dcsrsv("N", &m, &one, "TLNC", a.val.data(), a.col.data(), a.rowPtr.data(),
+                                    a.rowPtr.data() + 1, x.data(), y.data()),
+                  "csrsv: an entry lies outside the matrix");
   EXPECT_EQ(y, std::vector<double>(4, 7.0));
 }
 

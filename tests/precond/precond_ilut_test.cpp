@@ -152,12 +152,7 @@ TEST(ILUT, RawSolveIsNotProvided) {
 
 TEST(ILUT, EmptyMatrixIsRefused) {
   ILUT p;
-  try {
-    p.compute(Core());
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Invalid input index");
-  }
+  EXPECT_OV_CHECK(p.compute(Core()), "Invalid input index");
   EXPECT_FALSE(p.IsFactorized());
 }
 

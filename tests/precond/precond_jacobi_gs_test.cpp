@@ -19,15 +19,6 @@ using Jacobi = OvLinJacobiSparsePrecondCore<double, int>;
 using GS = OvLinGSSparsePrecondCore<double, int>;
 using SGS = OvLinSGSSparsePrecondCore<double, int>;
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no check failure";
-}
-
 // A non-symmetric matrix with entries in both triangles and a full diagonal.
 const Dense kGeneral = {{4, -1, 0, 2}, {1, 5, -2, 0}, {0, 3, 6, 1}, {-1, 0, 1, 7}};
 const std::vector<double> kRhs = {1.0, -2.0, 0.5, 3.0};
@@ -76,7 +67,7 @@ TEST(Jacobi, EquationNormalisedFlag) {
   // The diagonal was never built: a solve without the flag stops on its first index.
   p.SetEquNormalized(false);
   Vec untouched = ToVec({7, 7, 7, 7});
-  EXPECT_EQ(MessageOf([&] { p.solve(ToVec(kRhs), untouched); }), "Invalid input index");
+  EXPECT_OV_CHECK(p.solve(ToVec(kRhs), untouched), "Invalid input index");
   ExpectNear(untouched, {7, 7, 7, 7});
 }
 
@@ -119,7 +110,7 @@ TEST(GS, ArraysWithAnUnsymmetricPatternFailTheCount) {
   Csr a = FromDense({{4, 0, 1}, {0, 4, 0}, {0, 0, 4}});  // (0, 2) without (2, 0)
   GS p;
   p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
-  EXPECT_EQ(MessageOf([&] { p.compute(); }), "Calculate lower and upper matrix failed!");
+  EXPECT_OV_CHECK(p.compute(), "Calculate lower and upper matrix failed!");
   EXPECT_FALSE(p.IsFactorized());
 }
 
@@ -128,7 +119,7 @@ TEST(GS, BsolveChecksSizesAndComputation) {
   Vec r(4, 1.0), out(4, 0.0), shorter(3, 0.0);
   EXPECT_EQ(p.bsolve(r, out), 27);
   p.compute(FromDense(kGeneral).ToCore());
-  EXPECT_EQ(MessageOf([&] { p.bsolve(r, shorter); }), "the result vector size doesn't matches");
+  EXPECT_OV_CHECK(p.bsolve(r, shorter), "the result vector size doesn't matches");
 }
 
 TEST(SGS, AppliesTheSymmetricSplitting) {

@@ -116,12 +116,7 @@ TEST(PrecondProtocol, SetPreCondAcceptanceRule) {
   OvLinJacobiSparsePrecondCore<double, int> q;
   EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, 2, kFull), 1);
   EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, -1, kFull), 1);
-  try {
-    q.compute();
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Invalid nullptr of input matrix!");
-  }
+  EXPECT_OV_CHECK(q.compute(), "Invalid nullptr of input matrix!");
   EXPECT_FALSE(q.IsFactorized());
 }
 
@@ -170,12 +165,7 @@ TEST(PrecondProtocol, ArrayFactorisationsRefuseArraysOutsideTheMatrix) {
     if (k.type == OvPreCondType::Identity || k.type == OvPreCondType::ILUT) continue;
     std::unique_ptr<PrecondCore> p(k.make());
     p->SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull);
-    try {
-      p->compute();
-      ADD_FAILURE() << k.name;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(std::string(e.message()), "Invalid CSR arrays of input matrix!") << k.name;
-    }
+    EXPECT_OV_CHECK(p->compute(), "Invalid CSR arrays of input matrix!") << k.name;
     EXPECT_FALSE(p->IsFactorized()) << k.name;
   }
 }
@@ -186,21 +176,11 @@ TEST(PrecondProtocol, SolvesCheckTheirArguments) {
     std::unique_ptr<PrecondCore> p(k.make());
     p->compute(A);
     std::vector<double> rhs(4, 1.0), res(4, 0.0);
-    try {
-      p->solve(rhs.data(), nullptr, 4);
-      ADD_FAILURE() << k.name;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(std::string(e.message()), "input invalid nullptr or size") << k.name;
-    }
+    EXPECT_OV_CHECK(p->solve(rhs.data(), nullptr, 4), "input invalid nullptr or size") << k.name;
     Vec r4(4, 1.0), r3(3, 0.0);
-    try {
-      p->solve(r4, r3);
-      ADD_FAILURE() << k.name;
-    } catch (const OvCheckFailure& e) {
-      const std::string expected = k.type == OvPreCondType::SGS ? "the result vector size doESn't match"
-                                                                : "the result vector size doesn't matches";
-      EXPECT_EQ(std::string(e.message()), expected) << k.name;
-    }
+    const std::string expected = k.type == OvPreCondType::SGS ? "the result vector size doESn't match"
+                                                              : "the result vector size doesn't matches";
+    EXPECT_OV_CHECK(p->solve(r4, r3), expected) << k.name;
     if (k.type == OvPreCondType::Identity) continue;
     // A raw solve longer than the factors is refused before anything is read or written.
     std::vector<double> rhs5(5, 1.0), res5(5, 7.0);

@@ -225,12 +225,7 @@ TEST(ILU0, ArraysWithMissingDiagonals) {
   Csr two = FromDense({{4, 1, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 4}});
   ILU0 p;
   p.SetPreCond(two.rowPtr.data(), two.col.data(), two.val.data(), 4, 4, two.nnz(), 0, OvSpmvMatType::FullMatrix);
-  try {
-    p.compute();
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Calculate lower and upper matrix failed!");
-  }
+  EXPECT_OV_CHECK(p.compute(), "Calculate lower and upper matrix failed!");
   EXPECT_FALSE(p.IsFactorized());
   // One missing diagonal still meets the count; it is a zero pivot for the row below.
   Csr one = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}});
@@ -243,12 +238,7 @@ TEST(ILU0, ArraysWithMissingDiagonals) {
   // A half matrix is refused.
   Csr b = FromDense({{4, 1}, {1, 4}});
   p.SetPreCond(b.rowPtr.data(), b.col.data(), b.val.data(), 2, 2, b.nnz(), 0, static_cast<OvSpmvMatType>(2));
-  try {
-    p.compute();
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Failed to support half matrix!");
-  }
+  EXPECT_OV_CHECK(p.compute(), "Failed to support half matrix!");
 }
 
 }  // namespace

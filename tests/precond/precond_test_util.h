@@ -10,6 +10,7 @@
 
 #include "matrixlib/ovcsrmatrixcore.h"
 #include "matrixlib/ovvectorcore.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace ovtest {

@@ -122,12 +122,7 @@ TEST(SolverHandle, ConstructorChecks) {
        [] { OvLinGMRESSparseSolver<double, int> s(nullptr, 10, 0, 30); }},
   };
   for (const auto& c : cases) {
-    try {
-      c.second();
-      ADD_FAILURE() << "no failure for " << c.first;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(e.message(), c.first);
-    }
+    EXPECT_OV_CHECK(c.second(), c.first);
   }
 }
 

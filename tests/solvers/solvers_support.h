@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OvMatrixSolver.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace ovtest {

@@ -5,7 +5,6 @@
 #include "sparse_support.h"
 
 using ORVANE::Matrix::OvCOOVector;
-using ovtest::CheckMessage;
 
 namespace {
 
@@ -81,30 +80,24 @@ TEST(CooVector, ReadsOnlyTheFirstNnzSortedEntries) {
 TEST(CooVector, Failures) {
   std::vector<int> rs, ci;
   std::vector<double> v;
-  EXPECT_EQ(CheckMessage([] {
-              OvCOOVector<double, int>({{0, 0, 1.0}}, 1, 1, 0, 0);
-            }),
-            "Invalid input nnz, nnz should larger than zero!");
-  EXPECT_EQ(CheckMessage([] { OvCOOVector<double, int>(2, 2, 0).SortForCsr(); }),
-            "The coo vector is empty!");
+  EXPECT_OV_CHECK(([&] { OvCOOVector<double, int>({{0, 0, 1.0}}, 1, 1, 0, 0); })(),
+                  "Invalid input nnz, nnz should larger than zero!");
+  EXPECT_OV_CHECK(([&] { OvCOOVector<double, int>(2, 2, 0).SortForCsr(); })(), "The coo vector is empty!");
 
   OvCOOVector<double, int> tooFew({{0, 0, 1.0}}, 2, 2, 2, 0);
-  EXPECT_EQ(CheckMessage([&] { tooFew.COO2CSR(0, rs, ci, v); }),
-            "Invalid input nnz, nnz exceeds the number of coo entries!");
+  EXPECT_OV_CHECK(tooFew.COO2CSR(0, rs, ci, v), "Invalid input nnz, nnz exceeds the number of coo entries!");
 
   // Row 2 of a 2-row zero-based list, and row 0 of a one-based list, lie outside the matrix.
   for (auto entry : {COOEntry<double, int>{2, 0, 1.0}, COOEntry<double, int>{0, -1, 1.0}}) {
     OvCOOVector<double, int> bad(2, 2, 0);
     bad.PushBack(entry);
     rs = {42};
-    EXPECT_EQ(CheckMessage([&] { bad.COO2CSR(0, rs, ci, v); }),
-              "The coo entry index is out of the matrix range");
+    EXPECT_OV_CHECK(bad.COO2CSR(0, rs, ci, v), "The coo entry index is out of the matrix range");
     EXPECT_EQ(rs, std::vector<int>{42});  // nothing written
   }
   OvCOOVector<double, int> oneBased(2, 2, 1);
   oneBased.PushBack({0, 1, 1.0});
-  EXPECT_EQ(CheckMessage([&] { oneBased.COO2CSR(0, rs, ci, v); }),
-            "The coo entry index is out of the matrix range");
+  EXPECT_OV_CHECK(oneBased.COO2CSR(0, rs, ci, v), "The coo entry index is out of the matrix range");
 }
 
 TEST(CooVector, CopiesShareOneList) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "OvCheckFailure.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
@@ -26,16 +27,6 @@ class CoutCapture : public ::testing::Test {
  private:
   ::ovtest::StreamCapture m_capture;
 };
-
-// The message of the check that fn fails, or "<no failure>".
-inline std::string CheckMessage(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    return e.message();
-  }
-  return "<no failure>";
-}
 
 }  // namespace ovtest
 
