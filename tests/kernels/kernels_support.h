@@ -1,7 +1,7 @@
 #ifndef OV_TESTS_KERNELS_SUPPORT_H
 #define OV_TESTS_KERNELS_SUPPORT_H
 
-// Shared fixtures of the kernel tests: CSR builders, a dense reference product and a plain
+// Shared fixtures of the kernel tests: a dense reference product, random rows and a plain
 // re-statement of each variant's summation order.
 
 #include <gtest/gtest.h>
@@ -15,38 +15,13 @@
 #include "OvCheckFailure.h"
 #include "ovintrinmat/ovcsrmatcore.h"
 #include "support/ovtest_check.h"
+#include "support/ovtest_csr_arrays.h"
 
 namespace ovtest {
 
 using ORVANE::Matrix::ovintrin::OvCsrVariant;
 
-struct Csr {
-  int rows = 0;
-  int cols = 0;
-  std::vector<int> rowStart{0};
-  std::vector<int> colIndex;
-  std::vector<double> values;
-
-  void AddRow(const std::vector<int>& c, const std::vector<double>& v) {
-    colIndex.insert(colIndex.end(), c.begin(), c.end());
-    values.insert(values.end(), v.begin(), v.end());
-    rowStart.push_back(static_cast<int>(colIndex.size()));
-    ++rows;
-  }
-  // The same matrix with every row start and column index raised by one.
-  Csr OneBased() const {
-    Csr r = *this;
-    for (int& s : r.rowStart) ++s;
-    for (int& c : r.colIndex) ++c;
-    return r;
-  }
-  std::vector<double> Dense() const {
-    std::vector<double> d(static_cast<size_t>(rows) * cols, 0.0);
-    for (int i = 0; i < rows; ++i)
-      for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) d[i * cols + colIndex[k]] += values[k];
-    return d;
-  }
-};
+using Csr = CsrArrays;
 
 inline std::vector<double> DenseTimes(const std::vector<double>& d, int rows, int cols,
                                       const std::vector<double>& x) {

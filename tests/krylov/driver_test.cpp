@@ -12,15 +12,7 @@ using Driver = KrylovTest;
 const char* const kSuccess = "\n -Convergence Successfully! Congratulations!\n";
 
 // Tridiagonal (-1, 2, -1) of size n, symmetric positive definite.
-Triplets Tridiag(int n) {
-  Triplets t;
-  for (int i = 0; i < n; ++i) {
-    t.emplace_back(i, i, 2.0);
-    if (i > 0) t.emplace_back(i, i - 1, -1.0);
-    if (i < n - 1) t.emplace_back(i, i + 1, -1.0);
-  }
-  return t;
-}
+Triplets Tridiag(int n) { return TripletsOf(ovtest::Tridiagonal(n, -1.0, 2.0, -1.0)); }
 
 Vec Ones(size_t n) { return Vec(n, 1.0); }
 
@@ -417,7 +409,7 @@ TEST_F(Driver, RawArrayForm) {
 // The operator form multiplies only through the host operator, with (x, n, y, n).
 TEST_F(Driver, OperatorFormUsesTheHostOperator) {
   const int n = 12;
-  const Triplets t = Laplacian2D(4);
+  const Triplets t = TripletsOf(ovtest::Laplacian2D(4));
   SpyOperator op(16, t);
   PCG s;
   s.SetSpmvOp(&op);

@@ -19,6 +19,7 @@
 #include "vizuzaro/ovlinitersparsesolver/ovlingmressparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
 #include "support/ovtest_check.h"
+#include "support/ovtest_model_problems.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace krylov_test {
@@ -70,35 +71,14 @@ inline Csr MakeDense(int rows, int cols, const std::vector<double>& rowMajor) {
 
 inline Vec MakeVec(const std::vector<double>& v) { return Vec(v.data(), v.size()); }
 
-// 5-point Laplacian on a k x k grid (n = k^2), symmetric positive definite.
-inline Triplets Laplacian2D(int k) {
-  Triplets t;
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j) {
-      const int r = i * k + j;
-      t.emplace_back(r, r, 4.0);
-      if (i > 0) t.emplace_back(r, r - k, -1.0);
-      if (i < k - 1) t.emplace_back(r, r + k, -1.0);
-      if (j > 0) t.emplace_back(r, r - 1, -1.0);
-      if (j < k - 1) t.emplace_back(r, r + 1, -1.0);
-    }
-  return t;
-}
+// The entries of a shared model problem as triplets.
+inline Triplets TripletsOf(const ovtest::CsrArrays& a) { return a.Triplets<Eigen::Triplet<double, int>>(); }
 
-// Upwind convection-diffusion on a k x k grid: -Laplace(u) + c (u_x + u_y), nonsymmetric.
+// Upwind convection-diffusion on a k x k grid of the unit square: -Laplace(u) + c (u_x + u_y),
+// nonsymmetric; c h per grid step in both directions.
 inline Triplets ConvectionDiffusion2D(int k, double c) {
-  const double h = 1.0 / (k + 1);
-  Triplets t;
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j) {
-      const int r = i * k + j;
-      t.emplace_back(r, r, 4.0 + 2.0 * c * h);
-      if (i > 0) t.emplace_back(r, r - k, -1.0 - c * h);
-      if (i < k - 1) t.emplace_back(r, r + k, -1.0);
-      if (j > 0) t.emplace_back(r, r - 1, -1.0 - c * h);
-      if (j < k - 1) t.emplace_back(r, r + 1, -1.0);
-    }
-  return t;
+  const double ch = c * (1.0 / (k + 1));
+  return TripletsOf(ovtest::ConvectionDiffusion2D(k, ch, ch));
 }
 
 // |b - A x| from the triplets themselves, independent of the solver's products.

@@ -64,7 +64,7 @@ TEST_F(Pcg, RowCountMismatch) {
 
 // k inner applications at the start and per iteration; a count below 1 is taken as 1.
 TEST_F(Pcg, InnerPreconditionerApplications) {
-  const Triplets t = Laplacian2D(3);
+  const Triplets t = TripletsOf(ovtest::Laplacian2D(3));
   for (int inner : {3, 0, -2}) {
     SpyPrecond M;
     PCG s(&M);
@@ -111,7 +111,7 @@ TEST_F(Pcg, TableLines) {
 // solution through the host operator and with a Jacobi preconditioner.
 TEST_F(Pcg, Laplacian10000) {
   const int k = 100, n = k * k;
-  const Triplets t = Laplacian2D(k);
+  const Triplets t = TripletsOf(ovtest::Laplacian2D(k));
   Csr A = MakeCsr(n, n, t);
   Vec b(n);
   for (int i = 0; i < n; ++i) b.data()[i] = 1.0 + (i % 7) * 0.25;

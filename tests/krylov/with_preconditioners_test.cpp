@@ -11,7 +11,7 @@ using WithPreconditioners = KrylovTest;
 
 TEST_F(WithPreconditioners, PcgJacobiAndGmresIlu0) {
   const int k = 30, n = k * k;
-  const Triplets lap = Laplacian2D(k), cd = ConvectionDiffusion2D(k, 50.0);
+  const Triplets lap = TripletsOf(ovtest::Laplacian2D(k)), cd = ConvectionDiffusion2D(k, 50.0);
   Vec b(n, 1.0);
   {
     OvLinJacobiSparsePrecondCore<double, int> M;

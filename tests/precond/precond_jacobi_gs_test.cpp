@@ -30,7 +30,7 @@ void ExpectNear(const Vec& x, const std::vector<double>& ref, double tol = 1e-14
 
 TEST(Jacobi, DividesByTheDiagonal) {
   Jacobi p;
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
   EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
   ExpectNear(res, {1.0 / 4, -2.0 / 5, 0.5 / 6, 3.0 / 7});
@@ -39,7 +39,7 @@ TEST(Jacobi, DividesByTheDiagonal) {
 TEST(Jacobi, RowWithoutStoredDiagonalKeepsOne) {
   Csr a = FromDense({{2, 1, 0}, {1, 4, 1}, {0, 1, 0}});  // row 2 stores no diagonal entry
   Jacobi p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   EXPECT_EQ(p.GetErrFlag(), 1);
   EXPECT_EQ(p.GetDiagonal().at(2), 1.0);
   Vec res(3, 0.0);
@@ -50,7 +50,7 @@ TEST(Jacobi, RowWithoutStoredDiagonalKeepsOne) {
 TEST(Jacobi, TinyDiagonalCopiesTheRightHandSideWithWarning) {
   Csr a = FromDense({{2, 0, 0}, {0, 0, 0}, {0, 0, 4}}, true);  // a stored zero at (1, 1)
   Jacobi p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   EXPECT_EQ(p.GetErrFlag(), 3);
   Vec res = ToVec({9, 9, 9});
   EXPECT_EQ(p.solve(ToVec({2, 5, 8}), res), 3);
@@ -60,7 +60,7 @@ TEST(Jacobi, TinyDiagonalCopiesTheRightHandSideWithWarning) {
 TEST(Jacobi, EquationNormalisedFlag) {
   Jacobi p;
   p.SetEquNormalized(true);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
   EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
   ExpectNear(res, kRhs);
@@ -73,7 +73,7 @@ TEST(Jacobi, EquationNormalisedFlag) {
 
 TEST(GS, SolvesWithTheLowerTriangle) {
   GS p;
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
   EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
   ExpectNear(res, TriSolve(kGeneral, kRhs, true, false));
@@ -89,7 +89,7 @@ TEST(GS, LowerTriangularMatrixGivesTheExactSolution) {
   const Dense lower = {{2, 0, 0}, {1, 4, 0}, {-1, 2, 5}};
   const std::vector<double> x = {1, -1, 2};
   GS p;
-  p.compute(FromDense(lower).ToCore());
+  p.compute(FromDense(lower).As<Core>());
   Vec res(3, 0.0);
   p.solve(ToVec(MatVec(lower, x)), res);
   ExpectNear(res, x);
@@ -98,7 +98,7 @@ TEST(GS, LowerTriangularMatrixGivesTheExactSolution) {
 TEST(GS, EquationNormalisedTakesUnitDiagonals) {
   GS p;
   p.SetEquNormalized(true);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0), back(4, 0.0);
   p.solve(ToVec(kRhs), res);
   p.bsolve(ToVec(kRhs), back);
@@ -109,7 +109,7 @@ TEST(GS, EquationNormalisedTakesUnitDiagonals) {
 TEST(GS, ArraysWithAnUnsymmetricPatternFailTheCount) {
   Csr a = FromDense({{4, 0, 1}, {0, 4, 0}, {0, 0, 4}});  // (0, 2) without (2, 0)
   GS p;
-  p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
+  p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
   EXPECT_OV_CHECK(p.compute(), "Calculate lower and upper matrix failed!");
   EXPECT_FALSE(p.IsFactorized());
 }
@@ -118,7 +118,7 @@ TEST(GS, BsolveChecksSizesAndComputation) {
   GS p;
   Vec r(4, 1.0), out(4, 0.0), shorter(3, 0.0);
   EXPECT_EQ(p.bsolve(r, out), 27);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   EXPECT_OV_CHECK(p.bsolve(r, shorter), "the result vector size doesn't matches");
 }
 
@@ -132,10 +132,10 @@ TEST(SGS, AppliesTheSymmetricSplitting) {
     Csr r = Reversed(a);  // arrays with rows in descending column order
     SGS p;
     if (fromArrays) {
-      p.SetPreCond(r.rowPtr.data(), r.col.data(), r.val.data(), 4, 4, r.nnz(), 0, OvSpmvMatType::FullMatrix);
+      p.SetPreCond(r.rowStart.data(), r.colIndex.data(), r.values.data(), 4, 4, r.nnz(), 0, OvSpmvMatType::FullMatrix);
       p.compute();
     } else {
-      p.compute(a.ToCore());
+      p.compute(a.As<Core>());
     }
     Vec res(4, 0.0);
     EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
@@ -149,7 +149,7 @@ TEST(SGS, AppliesTheSymmetricSplitting) {
 
 TEST(SGS, DiagonalMatrixDividesByTheDiagonal) {
   SGS p;
-  p.compute(FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}).ToCore());
+  p.compute(FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}).As<Core>());
   Vec res(3, 0.0);
   p.solve(ToVec({2, 2, 2}), res);
   ExpectNear(res, {1, 0.5, 0.25});
@@ -159,7 +159,7 @@ TEST(SGS, DiagonalMatrixDividesByTheDiagonal) {
 TEST(SGS, EquationNormalisedSkipsTheScaling) {
   SGS p;
   p.SetEquNormalized(true);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
   p.solve(ToVec(kRhs), res);
   ExpectNear(res, TriSolve(kGeneral, TriSolve(kGeneral, kRhs, true, true), false, true));
@@ -169,7 +169,7 @@ TEST(SGS, MissingDiagonalIsAZeroPivot) {
   // Row 1 stores no diagonal: its column is left unscaled and warning 3 stays in the flag.
   Csr a = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}});
   SGS p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   EXPECT_EQ(p.GetErrFlag(), 3);
   EXPECT_EQ(p.GetLowerCore()->coeff(1, 0), 0.25);  // scaled by a_00
   EXPECT_EQ(p.GetLowerCore()->coeff(2, 1), 1.0);   // column 1 unscaled, not divided by a_12

@@ -32,7 +32,7 @@ constexpr int kGrid = 100;  // 100 x 100 grid: 10 000 unknowns
 Csr VariableLaplacian2D(int m) {
   auto k = [m](int x, int) { return 1.0 + 1000.0 * (x / double(m)) * (x / double(m)); };
   Csr a;
-  a.rows = a.cols = m * m;
+  a.cols = m * m;
   for (int y = 0; y < m; ++y)
     for (int x = 0; x < m; ++x) {
       const int i = y * m + x;
@@ -89,8 +89,8 @@ class PrecondInKrylov : public ::testing::Test {
 };
 
 TEST_F(PrecondInKrylov, PcgWithJacobiSsorAndIlu0NeedsFewerIterations) {
-  const Core plain = Laplacian2D(kGrid).ToCore();
-  const Core varying = VariableLaplacian2D(kGrid).ToCore();
+  const Core plain = Laplacian2D(kGrid).As<Core>();
+  const Core varying = VariableLaplacian2D(kGrid).As<Core>();
 
   OvLinPCGSparseSolverCore<double, int> cgPlain(nullptr, 1000, 1), cgVarying(nullptr, 1000, 1);
   const OvUInt64 basePlain = Iterations(cgPlain, plain);
@@ -110,7 +110,7 @@ TEST_F(PrecondInKrylov, PcgWithJacobiSsorAndIlu0NeedsFewerIterations) {
 }
 
 TEST_F(PrecondInKrylov, GmresWithIlutNeedsFewerIterations) {
-  const Core A = Laplacian2D(kGrid).ToCore();
+  const Core A = Laplacian2D(kGrid).As<Core>();
   OvLinGMRESSparseSolverCore<double, int> plain(nullptr);
   const OvUInt64 base = Iterations(plain, A);
 

@@ -80,7 +80,7 @@ TEST(PrecondProtocol, SolveBeforeComputeReturns27AndWritesNothing) {
 
 TEST(PrecondProtocol, ComputeFactorisesOnceAndThenSolves) {
   const Csr a = Spd();
-  const Core A = a.ToCore();
+  const Core A = a.As<Core>();
   for (const Kind& k : AllKinds()) {
     std::unique_ptr<PrecondCore> p(k.make());
     p->compute(A);
@@ -91,8 +91,8 @@ TEST(PrecondProtocol, ComputeFactorisesOnceAndThenSolves) {
 
     // A later compute with another matrix keeps the first factors.
     Csr other = a;
-    for (double& v : other.val) v *= 10.0;
-    p->compute(other.ToCore());
+    for (double& v : other.values) v *= 10.0;
+    p->compute(other.As<Core>());
     Vec again(4, 0.0);
     p->solve(rhs, again);
     EXPECT_EQ(ToStd(again), ToStd(res)) << k.name;
@@ -101,13 +101,13 @@ TEST(PrecondProtocol, ComputeFactorisesOnceAndThenSolves) {
 
 TEST(PrecondProtocol, SetPreCondAcceptanceRule) {
   Csr a = Spd();
-  std::vector<int> rp = a.rowPtr, ci = a.col;
+  std::vector<int> rp = a.rowStart, ci = a.colIndex;
   OvLinGSSparsePrecondCore<double, int> p;
   // Refused: a null array with option 0 or 1; the earlier arrays stay.
-  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull), 1);
+  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), 1);
   EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), nullptr, 4, 4, a.nnz(), 0, kFull), 34);
   EXPECT_EQ(p.GetErrFlag(), 34);
-  EXPECT_EQ(p.SetPreCond(nullptr, ci.data(), a.val.data(), 4, 4, a.nnz(), 1, kFull), 34);
+  EXPECT_EQ(p.SetPreCond(nullptr, ci.data(), a.values.data(), 4, 4, a.nnz(), 1, kFull), 34);
   p.compute();  // from the arrays given first
   EXPECT_TRUE(p.IsFactorized());
   EXPECT_EQ(p.GetErrFlag(), 1);  // the factorisation starts from a clean status
@@ -122,13 +122,13 @@ TEST(PrecondProtocol, SetPreCondAcceptanceRule) {
 
 TEST(PrecondProtocol, EmptyMatrixFallsBackToTheArrays) {
   Csr a = Spd();
-  const Core A = a.ToCore();
+  const Core A = a.As<Core>();
   const Vec rhs = ToVec({1, -2, 3, 0.5});
   for (const Kind& k : AllKinds()) {
     if (k.type == OvPreCondType::Identity || k.type == OvPreCondType::ILUT) continue;
     std::unique_ptr<PrecondCore> fromMatrix(k.make()), fromArrays(k.make());
     fromMatrix->compute(A);
-    EXPECT_EQ(fromArrays->SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull), 1);
+    EXPECT_EQ(fromArrays->SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), 1);
     fromArrays->compute(Core());
     ASSERT_TRUE(fromArrays->IsFactorized()) << k.name;
     Vec x(4, 0.0), y(4, 0.0);
@@ -141,7 +141,7 @@ TEST(PrecondProtocol, EmptyMatrixFallsBackToTheArrays) {
 TEST(PrecondProtocol, IlutArraysLeadNowhere) {
   Csr a = Spd();
   OvLinILUTSparsePrecondCore<double, int> p;
-  EXPECT_EQ(p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull), 1);
+  EXPECT_EQ(p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), 1);
   p.compute();
   EXPECT_FALSE(p.IsFactorized());
   Vec rhs(4, 1.0), res(4, 0.0);
@@ -149,7 +149,7 @@ TEST(PrecondProtocol, IlutArraysLeadNowhere) {
 }
 
 TEST(PrecondProtocol, FactorisationResetsAnEarlierErrorCode) {
-  const Core A = Spd().ToCore();
+  const Core A = Spd().As<Core>();
   for (const Kind& k : AllKinds()) {
     std::unique_ptr<PrecondCore> p(k.make());
     EXPECT_EQ(p->SetPreCond(nullptr, nullptr, nullptr, 4, 4, 10, 0, kFull), 34);
@@ -160,18 +160,18 @@ TEST(PrecondProtocol, FactorisationResetsAnEarlierErrorCode) {
 
 TEST(PrecondProtocol, ArrayFactorisationsRefuseArraysOutsideTheMatrix) {
   Csr a = Spd();
-  a.col[1] = 7;  // a column beyond the 4 columns
+  a.colIndex[1] = 7;  // a column beyond the 4 columns
   for (const Kind& k : AllKinds()) {
     if (k.type == OvPreCondType::Identity || k.type == OvPreCondType::ILUT) continue;
     std::unique_ptr<PrecondCore> p(k.make());
-    p->SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull);
+    p->SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull);
     EXPECT_OV_CHECK(p->compute(), "Invalid CSR arrays of input matrix!") << k.name;
     EXPECT_FALSE(p->IsFactorized()) << k.name;
   }
 }
 
 TEST(PrecondProtocol, SolvesCheckTheirArguments) {
-  const Core A = Spd().ToCore();
+  const Core A = Spd().As<Core>();
   for (const Kind& k : AllKinds()) {
     std::unique_ptr<PrecondCore> p(k.make());
     p->compute(A);
@@ -209,7 +209,7 @@ TEST(PrecondProtocol, CheckFailuresNameTheKindsHeader) {
                            "ovlingssparseprecondcore.h",       "ovlinsgssparseprecondcore.h",
                            "ovlinsorsparseprecondcore.h",      "ovlinssorsparseprecondcore.h",
                            "ovlinilu0sparseprecondcore.h",     "ovlinilutsparseprecondcore.h"};
-  const Core A = Spd().ToCore();
+  const Core A = Spd().As<Core>();
   const std::vector<Kind> kinds = AllKinds();
   for (size_t k = 0; k < kinds.size(); ++k) {
     std::unique_ptr<PrecondCore> p(kinds[k].make());
@@ -225,7 +225,7 @@ TEST(PrecondProtocol, CheckFailuresNameTheKindsHeader) {
   for (size_t k = 2; k < 6; ++k) {
     std::unique_ptr<PrecondCore> nulls(kinds[k].make()), counts(kinds[k].make());
     nulls->SetPreCond(nullptr, nullptr, nullptr, 3, 3, 4, 2, kFull);
-    counts->SetPreCond(unsymmetric.rowPtr.data(), unsymmetric.col.data(), unsymmetric.val.data(), 3, 3,
+    counts->SetPreCond(unsymmetric.rowStart.data(), unsymmetric.colIndex.data(), unsymmetric.values.data(), 3, 3,
                        unsymmetric.nnz(), 0, kFull);
     const char* splitter = k < 4 ? headers[2] : headers[4];
     EXPECT_EQ(FailureFile([&] { nulls->compute(); }), splitter) << kinds[k].name;

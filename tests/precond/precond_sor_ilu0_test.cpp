@@ -50,10 +50,10 @@ TEST(SOR, SolvesWithTheRelaxedTriangles) {
     SOR p;
     p.SetRelaxCoeff(w);
     if (fromArrays) {
-      p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, OvSpmvMatType::FullMatrix);
+      p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, OvSpmvMatType::FullMatrix);
       p.compute();
     } else {
-      p.compute(FromDense(kGeneral).ToCore());
+      p.compute(FromDense(kGeneral).As<Core>());
     }
     Vec res(4, 0.0), back(4, 0.0);
     EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
@@ -64,7 +64,7 @@ TEST(SOR, SolvesWithTheRelaxedTriangles) {
 }
 
 TEST(SOR, OmegaOneEqualsGaussSeidel) {
-  const Core A = FromDense(kGeneral).ToCore();
+  const Core A = FromDense(kGeneral).As<Core>();
   GS gs;
   SGS sgs;
   SOR sor;
@@ -95,7 +95,7 @@ TEST(SSOR, AppliesTheRelaxedSymmetricSplitting) {
   for (int i = 0; i < 4; ++i) z[i] *= kGeneral[i][i];
   SSOR p;
   p.SetRelaxCoeff(w);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
   EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
   ExpectNear(res, TriSolve(relaxed, z, false, false));
@@ -109,7 +109,7 @@ TEST(SSOR, AppliesTheRelaxedSymmetricSplitting) {
 TEST(SSOR, ZeroDiagonalFromArraysGivesWarning) {
   Csr a = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}}, true);  // a stored zero at (1, 1)
   SSOR p;
-  p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
+  p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
   p.compute();
   EXPECT_EQ(p.GetErrFlag(), 3);
   Vec res(3, 0.0);
@@ -128,9 +128,9 @@ Dense Product(const Core& L, const Core& U) {
 
 TEST(ILU0, TridiagonalFactorsAreTheExactLU) {
   const int n = 8;
-  const Csr a = Tridiag(n, -1, 2, -1);
+  const Csr a = Tridiagonal(n, -1, 2, -1);
   ILU0 p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   EXPECT_EQ(p.GetErrFlag(), 1);
   const Core& L = p.GetLowerFactor();
   const Core& U = p.GetUpperFactor();
@@ -159,19 +159,19 @@ TEST(ILU0, TridiagonalFactorsAreTheExactLU) {
 TEST(ILU0, ProductMatchesTheMatrixOnItsPattern) {
   const Csr a = Laplacian2D(4);
   ILU0 p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   const Dense lu = Product(p.GetLowerFactor(), p.GetUpperFactor());
   for (int i = 0; i < a.rows; ++i)
-    for (int q = a.rowPtr[i]; q < a.rowPtr[i + 1]; ++q) EXPECT_NEAR(lu[i][a.col[q]], a.val[q], 1e-14);
+    for (int q = a.rowStart[i]; q < a.rowStart[i + 1]; ++q) EXPECT_NEAR(lu[i][a.colIndex[q]], a.values[q], 1e-14);
 }
 
 TEST(ILU0, ArraysInAnyColumnOrderGiveTheSameSolve) {
   const Csr a = Laplacian2D(3);
   const Csr r = Reversed(a);
   ILU0 fromCore, fromArrays;
-  fromCore.compute(a.ToCore());
-  fromArrays.SetPreCond(const_cast<int*>(r.rowPtr.data()), const_cast<int*>(r.col.data()),
-                        const_cast<double*>(r.val.data()), 9, 9, r.nnz(), 0, OvSpmvMatType::FullMatrix);
+  fromCore.compute(a.As<Core>());
+  fromArrays.SetPreCond(const_cast<int*>(r.rowStart.data()), const_cast<int*>(r.colIndex.data()),
+                        const_cast<double*>(r.values.data()), 9, 9, r.nnz(), 0, OvSpmvMatType::FullMatrix);
   fromArrays.compute();
   std::vector<double> b(9);
   for (int i = 0; i < 9; ++i) b[i] = i - 4.0;
@@ -187,7 +187,7 @@ TEST(ILU0, ArraysInAnyColumnOrderGiveTheSameSolve) {
 TEST(ILU0, TinyPivotGivesWarningAndKeepsTheEntry) {
   Csr a = FromDense({{0, 1}, {2, 3}}, true);  // a_00 = 0
   ILU0 p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   EXPECT_EQ(p.GetErrFlag(), 3);
   EXPECT_EQ(p.GetLowerFactor().coeff(1, 0), 2.0);
   Vec res(2, 0.0);
@@ -198,7 +198,7 @@ TEST(ILU0, MissingDiagonalIsAZeroPivot) {
   // Row 0 stores no diagonal: row 1 cannot be eliminated with it.
   Csr a = FromDense({{0, 1, 0}, {2, 3, 0}, {0, 0, 4}});
   ILU0 p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   EXPECT_EQ(p.GetErrFlag(), 3);
   EXPECT_EQ(p.GetLowerFactor().coeff(1, 0), 2.0);
   EXPECT_EQ(p.GetUpperFactor().coeff(1, 1), 3.0);
@@ -206,11 +206,11 @@ TEST(ILU0, MissingDiagonalIsAZeroPivot) {
 
 TEST(ILU0, OneByOneAndDiagonal) {
   ILU0 one;
-  one.compute(FromDense({{5}}).ToCore());
+  one.compute(FromDense({{5}}).As<Core>());
   EXPECT_EQ(one.GetLowerFactor().coeff(0, 0), 1.0);
   EXPECT_EQ(one.GetUpperFactor().coeff(0, 0), 5.0);
   ILU0 diag;
-  diag.compute(FromDense({{2, 0}, {0, 8}}).ToCore());
+  diag.compute(FromDense({{2, 0}, {0, 8}}).As<Core>());
   Vec res(2, 0.0);
   diag.solve(ToVec({1, 1}), res);
   ExpectNear(res, {0.5, 0.125});
@@ -224,20 +224,20 @@ TEST(ILU0, ArraysWithMissingDiagonals) {
   // Two missing diagonal entries: the triangles miss the half count.
   Csr two = FromDense({{4, 1, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 4}});
   ILU0 p;
-  p.SetPreCond(two.rowPtr.data(), two.col.data(), two.val.data(), 4, 4, two.nnz(), 0, OvSpmvMatType::FullMatrix);
+  p.SetPreCond(two.rowStart.data(), two.colIndex.data(), two.values.data(), 4, 4, two.nnz(), 0, OvSpmvMatType::FullMatrix);
   EXPECT_OV_CHECK(p.compute(), "Calculate lower and upper matrix failed!");
   EXPECT_FALSE(p.IsFactorized());
   // One missing diagonal still meets the count; it is a zero pivot for the row below.
   Csr one = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}});
   ILU0 q;
-  q.SetPreCond(one.rowPtr.data(), one.col.data(), one.val.data(), 3, 3, one.nnz(), 0, OvSpmvMatType::FullMatrix);
+  q.SetPreCond(one.rowStart.data(), one.colIndex.data(), one.values.data(), 3, 3, one.nnz(), 0, OvSpmvMatType::FullMatrix);
   q.compute();
   EXPECT_TRUE(q.IsFactorized());
   EXPECT_EQ(q.GetErrFlag(), 3);
 
   // A half matrix is refused.
   Csr b = FromDense({{4, 1}, {1, 4}});
-  p.SetPreCond(b.rowPtr.data(), b.col.data(), b.val.data(), 2, 2, b.nnz(), 0, static_cast<OvSpmvMatType>(2));
+  p.SetPreCond(b.rowStart.data(), b.colIndex.data(), b.values.data(), 2, 2, b.nnz(), 0, static_cast<OvSpmvMatType>(2));
   EXPECT_OV_CHECK(p.compute(), "Failed to support half matrix!");
 }
 

@@ -9,7 +9,7 @@
 #include "solvers_support.h"
 
 using namespace ORVANE::Matrix;
-using ovtest::CsrSystem;
+using ovtest::CsrArrays;
 
 namespace {
 
@@ -45,10 +45,10 @@ class EndToEnd : public testing::TestWithParam<Combination> {};
 
 TEST_P(EndToEnd, SolvesToTheRequestedTolerance) {
   const Combination& c = GetParam();
-  const CsrSystem sys = c.symmetric ? ovtest::Laplacian2D(30) : ovtest::ConvectionDiffusion2D(30, 2.0);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs();
-  OvDenseVector<double> x(static_cast<OvUInt64>(sys.n), 0.0);
+  const CsrArrays sys = c.symmetric ? ovtest::Laplacian2D(30) : ovtest::ConvectionDiffusion2D(30, 2.0);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs);
+  OvDenseVector<double> x(static_cast<OvUInt64>(sys.rows), 0.0);
 
   OvLinIterSparseFactory<double, int> factory;
   OvLinIterSparseSolver<double, int>* solver = factory.CreateSolver(c.solver);
@@ -69,22 +69,22 @@ TEST_P(EndToEnd, SolvesToTheRequestedTolerance) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(solver->GetErrFlag(), 1);
   EXPECT_GT(solver->GetIterStep(), 0u);
-  EXPECT_LT(sys.RelativeResidual(x), 1e-8);
+  EXPECT_LT(sys.RelativeResidual(x.data()), 1e-8);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSolversAndPreconditioners, EndToEnd, testing::ValuesIn(AllCombinations()), Name);
 
 // The normalising solve scales the system but returns the solution of the original one.
 TEST(EndToEndNormalized, ScaledSolveGivesTheOriginalSolution) {
-  CsrSystem sys = ovtest::ConvectionDiffusion2D(20, 1.0);
-  for (int i = 0; i < sys.n; ++i) {
+  CsrArrays sys = ovtest::ConvectionDiffusion2D(20, 1.0);
+  for (int i = 0; i < sys.rows; ++i) {
     // Row and column scaling by s_i keeps the matrix nonsymmetric with a varying diagonal.
     for (int p = sys.rowStart[i]; p < sys.rowStart[i + 1]; ++p)
       sys.values[p] *= (1.0 + 0.01 * (i % 7)) * (1.0 + 0.01 * (sys.colIndex[p] % 7));
   }
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs();
-  OvDenseVector<double> x(static_cast<OvUInt64>(sys.n), 0.0);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs);
+  OvDenseVector<double> x(static_cast<OvUInt64>(sys.rows), 0.0);
 
   OvLinGMRESSparseSolver<double, int> solver;
   OvLinJacobiSparsePrecond<double, int> jacobi;
@@ -93,7 +93,7 @@ TEST(EndToEndNormalized, ScaledSolveGivesTheOriginalSolution) {
   ovtest::CoutCapture capture;
   EXPECT_EQ(solver.OvSolve(A, b, x, true), 1);
   EXPECT_TRUE(solver.IsEquNormalized());
-  EXPECT_LT(sys.RelativeResidual(x), 1e-8);
+  EXPECT_LT(sys.RelativeResidual(x.data()), 1e-8);
 }
 
 }  // namespace

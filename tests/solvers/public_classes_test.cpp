@@ -78,9 +78,9 @@ TEST(SolverHandle, PcgConstructedWithIlu0KeepsIt) {
   EXPECT_TRUE(pcg.IsPrecondExist());
   EXPECT_EQ(pcg.GetPrecondType(), OvPreCondType::ILU0);
 
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(10);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs(), x(static_cast<OvUInt64>(sys.n), 0.0);
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(10);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   ovtest::CoutCapture capture;
   EXPECT_EQ(pcg.OvSolve(A, b, x), 1);
   EXPECT_NE(capture.str().find("start to iterations with preconditioned ViZuzaro..."), std::string::npos);
@@ -136,9 +136,9 @@ TEST(SolverHandle, CopiesShareOneCore) {
   EXPECT_EQ(assigned.GetMaxIterationStep(), 77u);
   delete original;  // the core lives on in the copies
 
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(8);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs(), x(static_cast<OvUInt64>(sys.n), 0.0);
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(8);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   ovtest::CoutCapture capture;
   EXPECT_EQ(copy.OvSolve(A, b, x), 1);
   EXPECT_EQ(assigned.GetIterStep(), copy.GetIterStep());
@@ -146,9 +146,9 @@ TEST(SolverHandle, CopiesShareOneCore) {
 }
 
 TEST(SolverHandle, MovedFromArgumentsAreRefusedWithThirtyFour) {
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(4);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs(), x(static_cast<OvUInt64>(sys.n), 0.0);
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(4);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   OvLinPCGSparseSolver<double, int> solver;
 
   OvCSRMatrix<double, int> movedA(std::move(A));
@@ -171,8 +171,8 @@ TEST(PrecondHandle, RelaxCoeffPerKind) {
 }
 
 TEST(PrecondHandle, CopiesShareTheFactorisation) {
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(5);
-  OvCSRMatrix<double, int> A = sys.Matrix();
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(5);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
   OvLinILU0SparsePrecond<double, int>* first = new OvLinILU0SparsePrecond<double, int>();
   OvLinILU0SparsePrecond<double, int> second(*first);
   OvLinILU0SparsePrecond<double, int> third;
@@ -245,18 +245,18 @@ TEST(PrecondHandle, BaseVectorSolveChecksSizes) {
 }
 
 TEST(PrecondHandle, BackwardSweepsAreReachable) {
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(4);
-  OvCSRMatrix<double, int> A = sys.Matrix();
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(4);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
   OvLinGSSparsePrecond<double, int> gs;
   OvLinSORSparsePrecond<double, int> sor;
   sor.SetRelaxCoeff(1.0);
   gs.compute(A);
   sor.compute(A);
-  OvDenseVector<double> rhs = sys.Rhs(), a(static_cast<OvUInt64>(sys.n), 0.0), c(static_cast<OvUInt64>(sys.n), 0.0);
+  OvDenseVector<double> rhs(sys.rhs), a(static_cast<OvUInt64>(sys.rows), 0.0), c(static_cast<OvUInt64>(sys.rows), 0.0);
   EXPECT_EQ(gs.bsolve(rhs, a), 1);
   EXPECT_EQ(sor.bsolve(rhs, c), 1);
   // SOR with factor 1 is Gauss-Seidel.
-  for (int i = 0; i < sys.n; ++i) EXPECT_NEAR(a[i], c[i], 1e-14);
+  for (int i = 0; i < sys.rows; ++i) EXPECT_NEAR(a[i], c[i], 1e-14);
 }
 
 }  // namespace
