@@ -15,7 +15,7 @@ using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
 using ZCore = ORVANE::Matrix::OvCSRMatrixCore<std::complex<double>, int>;
 using Z = std::complex<double>;
 using csrtest::Build;
-using csrtest::CoutCapture;
+using ovtest::CoutCapture;
 using csrtest::Entries;
 using csrtest::Entry;
 

@@ -300,7 +300,7 @@ TEST(CsrHandle, PrintForwards) {
   id.SetIdentity();
   std::string text;
   {
-    csrtest::CoutCapture capture;
+    ovtest::CoutCapture capture;
     id.Print();
     id.Print(1);
     text = capture.str();

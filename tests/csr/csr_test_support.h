@@ -21,9 +21,6 @@
 
 namespace csrtest {
 
-// Captures std::cout while alive and restores its buffer, flags, precision and fill.
-using CoutCapture = ::ovtest::StreamCapture;
-
 }  // namespace csrtest
 
 #endif

@@ -265,7 +265,7 @@ TEST(DenseCore, SetColWithVecSetsTheColumn) {
 }
 
 TEST(DenseCore, PrintsInEigensDefaultFormat) {
-  densetest::CoutCapture out;
+  ovtest::CoutCapture out;
   MakeD(2, 2, {1, -2, 10, 4}).Print();
   CoreD().Print();
   EXPECT_EQ(out.str(), " 1 -2\n10  4\n\n");

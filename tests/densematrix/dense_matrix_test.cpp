@@ -361,7 +361,7 @@ TEST(DenseMatrix, FillsAndElementAccess) {
 }
 
 TEST(DenseMatrix, PrintWritesEigensFormatAndALineEnd) {
-  densetest::CoutCapture out;
+  ovtest::CoutCapture out;
   RowMajor(2, 2, {1.5, -2, 10, 4}).Print();
   MD().Print();
   EXPECT_EQ(out.str(), "1.5  -2\n 10   4\n\n");

@@ -62,9 +62,6 @@ class ScriptedRand {
   }
 };
 
-// Captures std::cout; restores its buffer, flags, precision and fill afterwards.
-using CoutCapture = ::ovtest::StreamCapture;
-
 }  // namespace densetest
 
 #endif

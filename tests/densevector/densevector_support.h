@@ -15,15 +15,6 @@
 
 namespace ovtest {
 
-// Captures std::cout and restores its buffer, flags, precision and fill afterwards.
-class CoutCapture : public ::testing::Test {
- protected:
-  std::string Output() const { return m_capture.str(); }
-
- private:
-  ::ovtest::StreamCapture m_capture;
-};
-
 // Feeds fixed draws to the random fills; the C library's generator is restored afterwards.
 class RandomDraws : public ::testing::Test {
  protected:

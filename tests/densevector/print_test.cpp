@@ -11,7 +11,7 @@
 using ORVANE::Matrix::OvDenseVector;
 using cf = std::complex<float>;
 
-class DenseVectorPrint : public ovtest::CoutCapture {};
+class DenseVectorPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(DenseVectorPrint, RangeLayouts) {
   struct Case {

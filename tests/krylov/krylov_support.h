@@ -34,8 +34,7 @@ using PCG = OvLinPCGSparseSolverCore<double, int>;
 using BiCGSTAB = OvLinBICGSTABSparseSolverCore<double, int>;
 using GMRES = OvLinGMRESSparseSolverCore<double, int>;
 
-// Swaps a stream's buffer for a string buffer; restores the buffer, flags, precision and fill.
-using StreamCapture = ::ovtest::StreamCapture;
+using ::ovtest::StreamCapture;
 
 // Every solve applies the thread policy: the fixture puts the counts back.
 class KrylovTest : public ::testing::Test {

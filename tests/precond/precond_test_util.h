@@ -56,9 +56,6 @@ inline Dense Relaxed(Dense a, double w) {
   return a;
 }
 
-// Captures std::cout for the lifetime of the object and restores its buffer and format.
-using CoutCapture = ::ovtest::StreamCapture;
-
 }  // namespace ovtest
 
 #endif

@@ -22,8 +22,6 @@ namespace ovtest {
 using ORVANE::Matrix::OvCSRMatrix;
 using ORVANE::Matrix::OvDenseVector;
 
-using CoutCapture = StreamCapture;  // standard output by default
-
 }  // namespace ovtest
 
 #endif

@@ -274,7 +274,7 @@ TEST(Coo, CopiesShareOneCore) {
   EXPECT_EQ(assigned.nonZeros(), 2u);
 }
 
-class CooPrint : public ovtest::CoutCapture {};
+class CooPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(CooPrint, ArraysAndTriplets) {
   Coo m = Make(2, 2, {{0, 1, 1.5}, {1, 0, 2}});

@@ -123,7 +123,7 @@ TEST(CooVector, CopiesShareOneList) {
   EXPECT_EQ(assigned.Nonzeros(), 2);
 }
 
-class CooVectorPrint : public ovtest::CoutCapture {};
+class CooVectorPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(CooVectorPrint, EntriesInCurrentOrder) {
   OvCOOVector<double, int> empty(2, 2, 0);

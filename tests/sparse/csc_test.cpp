@@ -306,7 +306,7 @@ TEST(Csc, SetFromUpperTriangleCoo) {
   EXPECT_EQ(sym.nonZeros(), 0u);
 }
 
-class CscPrint : public ovtest::CoutCapture {};
+class CscPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(CscPrint, EigenListingOfTheIdentity) {
   Csc id(2);

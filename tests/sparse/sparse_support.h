@@ -17,17 +17,6 @@
 
 namespace ovtest {
 
-// Redirects std::cout into a buffer for the fixture's lifetime and restores the stream's buffer,
-// flags, precision and fill afterwards.
-class CoutCapture : public ::testing::Test {
- protected:
-  // The text written so far; the buffer is emptied.
-  std::string Take() { return m_capture.Take(); }
-
- private:
-  ::ovtest::StreamCapture m_capture;
-};
-
 }  // namespace ovtest
 
 #endif
