@@ -11,6 +11,7 @@
 #include "OvCheckFailure.h"
 #include "platform/ovrandom.h"
 #include "support/ovtest_check.h"
+#include "support/ovtest_param_names.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace ovtest {

@@ -388,7 +388,7 @@ TEST(DenseVector, ComparisonTolerancesPerInstance) {
 template <class T>
 class ThinDenseVector : public ::testing::Test {};
 using ThinTypes = ::testing::Types<std::complex<double>, OvInt64, int, long>;
-TYPED_TEST_SUITE(ThinDenseVector, ThinTypes);
+TYPED_TEST_SUITE(ThinDenseVector, ThinTypes, ovtest::TypeNames);
 
 TYPED_TEST(ThinDenseVector, InterfaceConstructionCopyAndAccess) {
   using T = TypeParam;

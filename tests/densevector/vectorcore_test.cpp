@@ -366,7 +366,7 @@ TEST(VectorCore, SegmentUpdateWithScale) {
 template <class I>
 class IndexVectorCore : public ::testing::Test {};
 using IndexTypes = ::testing::Types<int, long>;
-TYPED_TEST_SUITE(IndexVectorCore, IndexTypes);
+TYPED_TEST_SUITE(IndexVectorCore, IndexTypes, ovtest::TypeNames);
 
 TYPED_TEST(IndexVectorCore, WorkVectorOperations) {
   using I = TypeParam;

@@ -26,8 +26,7 @@ const OvCsrVariant kAllVariants[] = {OvCsrVariant::Scalar, OvCsrVariant::SSE2,
                                      OvCsrVariant::AVXFMA};
 
 std::string VariantName(const ::testing::TestParamInfo<OvCsrVariant>& info) {
-  static const char* names[] = {"Scalar", "SSE2", "SSE2FMA", "AVX", "AVXFMA"};
-  return names[static_cast<int>(info.param)];
+  return ORVANE::Matrix::ovintrin::VariantName(info.param);
 }
 
 // Bitwise comparison: the variants fix their rounding, so equal orders give equal bits.

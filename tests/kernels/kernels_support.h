@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -16,6 +17,21 @@
 #include "ovintrinmat/ovcsrmatcore.h"
 #include "support/ovtest_check.h"
 #include "support/ovtest_csr_arrays.h"
+
+namespace ORVANE {
+namespace Matrix {
+namespace ovintrin {
+
+// The variant's name, for test names and GoogleTest's printing of a parameter.
+inline const char* VariantName(OvCsrVariant v) {
+  static const char* const names[] = {"Scalar", "SSE2", "SSE2FMA", "AVX", "AVXFMA"};
+  return names[static_cast<int>(v)];
+}
+inline void PrintTo(OvCsrVariant v, std::ostream* os) { *os << VariantName(v); }
+
+}  // namespace ovintrin
+}  // namespace Matrix
+}  // namespace ORVANE
 
 namespace ovtest {
 

@@ -45,6 +45,10 @@ struct Case {
   bool lower, unit;
 };
 
+// A case is named by its descriptor.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.descra; }
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.descra; }
+
 class CsrsvCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CsrsvCases, MatchesDenseSubstitution) {
@@ -70,7 +74,8 @@ TEST_P(CsrsvCases, MatchesDenseSubstitution) {
 INSTANTIATE_TEST_SUITE_P(Triangles, CsrsvCases,
                          ::testing::Values(Case{"TLNC", true, false}, Case{"TLUC", true, true},
                                            Case{"TUNC", false, false}, Case{"TUUC", false, true},
-                                           Case{"tlnc", true, false}, Case{"tuuc", false, true}));
+                                           Case{"tlnc", true, false}, Case{"tuuc", false, true}),
+                         CaseName);
 
 TEST(Csrsv, MissingPivotUnderNonUnitGivesNonFiniteValues) {
   // Row 1 of the lower triangle stores no diagonal entry.

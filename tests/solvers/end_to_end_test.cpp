@@ -19,11 +19,12 @@ struct Combination {
   bool symmetric;       // the SPD fixture (else the nonsymmetric one)
 };
 
-std::string Name(const testing::TestParamInfo<Combination>& info) {
-  const Combination& c = info.param;
+std::string NameOf(const Combination& c) {
   return c.solver + "_" + (c.precond.empty() ? std::string("NONE") : c.precond) +
          (c.symmetric ? "_spd" : "_nonsym");
 }
+std::string Name(const testing::TestParamInfo<Combination>& info) { return NameOf(info.param); }
+void PrintTo(const Combination& c, std::ostream* os) { *os << NameOf(c); }
 
 std::vector<Combination> AllCombinations() {
   std::vector<Combination> all;

@@ -44,6 +44,7 @@ struct BaseCase {
   std::vector<E> entries;
   Table expected;
 };
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.name; }
 
 class CooConversions : public ::testing::TestWithParam<BaseCase> {};
 
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{
             "OneBasedFirstRowTwo", 3, 3, {{2, 3, 5}, {1, 1, 1}}, {{1, 0, 0}, {0, 0, 5}, {0, 0, 0}}},
         BaseCase{"NoEntries", 2, 3, {}, {{0, 0, 0}, {0, 0, 0}}}),
-    [](const ::testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 TEST(Coo, LowerTriangleToFullMatrix) {
   OvCSRMatrix<double, int> full;

@@ -15,6 +15,7 @@ struct ListCase {
   std::vector<int> rowStart, colIndex;
   std::vector<double> values;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class CooVectorTable : public ::testing::TestWithParam<ListCase> {};
 
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 1}, {1}, {7.0}},
         ListCase{"EmptyListBase0", 3, 2, 0, 0, {}, {0, 0, 0, 0}, {}, {}},
         ListCase{"EmptyListBase1", 2, 2, 1, 1, {}, {1, 1, 1}, {}, {}}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 // clang-format on
 
 TEST(CooVector, SixtyFourBitUnsignedIndices) {

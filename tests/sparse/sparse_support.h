@@ -13,6 +13,7 @@
 
 #include "OvCheckFailure.h"
 #include "support/ovtest_check.h"
+#include "support/ovtest_param_names.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace ovtest {
