@@ -120,7 +120,7 @@ class SpyPrecond : public PrecondI {
   }
   int solve(const double* rhs, double* res, int size) override {
     ++solveCalls;
-    if (!factorized && m_type != OvPreCondType::Identity) return errFlag = 27;
+    if (!factorized && m_type != OvPreCondType::Identity) return errFlag = OvStatus::PrecondNotComputed;
     if (failFromCall > 0 && solveCalls >= failFromCall) return errFlag = failCode;
     for (int i = 0; i < size; ++i) res[i] = (m_jacobi && !m_diag.empty()) ? rhs[i] / m_diag[i] : rhs[i];
     return errFlag = solveCode;
@@ -140,11 +140,11 @@ class SpyPrecond : public PrecondI {
 
   bool factorized = false;
   bool equNormalized = false;
-  int errFlag = 1;
-  int flagAfterFactorize = 1;
-  int solveCode = 1;
+  int errFlag = OvStatus::Success;
+  int flagAfterFactorize = OvStatus::Success;
+  int solveCode = OvStatus::Success;
   int failFromCall = 0;  // from this solve call on, return failCode
-  int failCode = 27;
+  int failCode = OvStatus::PrecondNotComputed;
   int computeCalls = 0;
   int factorizeCalls = 0;
   int solveCalls = 0;

@@ -13,7 +13,7 @@ TEST_F(Settings, DefaultsAndConstructorChecks) {
   EXPECT_EQ(pcg.GetMaxIterationStep(), 1000000u);
   EXPECT_EQ(pcg.GetNumThreads(), 1);
   EXPECT_EQ(pcg.GetPrecondInnerIters(), 1);
-  EXPECT_EQ(pcg.GetErrFlag(), 1);
+  EXPECT_EQ(pcg.GetErrFlag(), OvStatus::Success);
   EXPECT_FALSE(pcg.IsPrecondExist());
   EXPECT_EQ(static_cast<int>(pcg.GetPrecondType()), 0);
   double a, r, d;
@@ -130,7 +130,7 @@ TEST_F(Settings, AttachAndInit) {
   for (OvLinIterSparseSolverCore<double, int>* s : {static_cast<OvLinIterSparseSolverCore<double, int>*>(&pcg),
                                                      static_cast<OvLinIterSparseSolverCore<double, int>*>(&bi),
                                                      static_cast<OvLinIterSparseSolverCore<double, int>*>(&gm)}) {
-    EXPECT_EQ(s->SetPreconditioner(&identity, true), 1);
+    EXPECT_EQ(s->SetPreconditioner(&identity, true), OvStatus::Success);
     EXPECT_FALSE(s->IsPrecondExist());
     s->SetPreconditioner(&ilu0, true);
     EXPECT_EQ(s->IsPrecondExist(), s != &pcg);
@@ -161,9 +161,9 @@ TEST_F(Settings, AttachAndInit) {
   pcg.SetPrint(true);
   pcg.SetEquNormalized(true);
   pcg.SetSpmvOp(nullptr);
-  EXPECT_EQ(pcg.GetErrFlag(), 34);
+  EXPECT_EQ(pcg.GetErrFlag(), OvStatus::InvalidInput);
   pcg.Init();
-  EXPECT_EQ(pcg.GetErrFlag(), 1);
+  EXPECT_EQ(pcg.GetErrFlag(), OvStatus::Success);
   EXPECT_FALSE(pcg.IsPrecondExist());
   EXPECT_EQ(static_cast<int>(pcg.GetPrecondType()), 0);
   EXPECT_EQ(pcg.GetNumThreads(), 1);
@@ -186,7 +186,7 @@ TEST_F(Settings, SpmvOp) {
   s.SetSpmvOp(&op);
   EXPECT_EQ(s.SpmvOp(), &op);
   s.SetSpmvOp(nullptr);
-  EXPECT_EQ(s.GetErrFlag(), 34);
+  EXPECT_EQ(s.GetErrFlag(), OvStatus::InvalidInput);
   EXPECT_EQ(s.SpmvOp(), &op);
 }
 

@@ -32,8 +32,8 @@ TEST(ILUT, DenseDiagonallyDominantSystemSolvesExactly) {
     p.compute(FromDense(a).As<Core>());
     EXPECT_EQ(p.GetFill(), 2);  // int(9 / 3 + 1) / 2
     Vec res(3, 0.0);
-    EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), 0);
-    EXPECT_EQ(p.GetErrFlag(), 0);
+    EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), OvStatus::IlutSolveSuccess);
+    EXPECT_EQ(p.GetErrFlag(), OvStatus::IlutSolveSuccess);
     ExpectNear(res, x, 1e-14);
   }
 }
@@ -47,7 +47,7 @@ TEST(ILUT, AlternativeFactorisationKeepsWholeRowsOfSmallSystems) {
   EXPECT_TRUE(p.IsFactorized());
   EXPECT_EQ(p.GetFill(), 3);
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), 0);
+  EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), OvStatus::IlutSolveSuccess);
   ExpectNear(res, x, 1e-14);
   // A vanished diagonal is reported before it is shifted.
   Csr z;
@@ -77,7 +77,7 @@ TEST(ILUT, DiagonalAndIdentityMatrices) {
   EXPECT_EQ(d.GetLowerFactor().nonZeros(), 0);
   EXPECT_EQ(d.GetUpperFactor().nonZeros(), 3);
   Vec res(3, 0.0);
-  EXPECT_EQ(d.solve(ToVec({1, 1, 1}), res), 0);
+  EXPECT_EQ(d.solve(ToVec({1, 1, 1}), res), OvStatus::IlutSolveSuccess);
   ExpectNear(res, {0.5, 0.25, 0.125}, 0.0);
 
   ILUT id;
@@ -128,8 +128,8 @@ TEST(ILUT, ZeroRowGivesItsMessageAndAZeroPivot) {
   EXPECT_EQ(p.GetUpperFactor().coeff(1, 1), 0.0);
   EXPECT_TRUE(std::isfinite(p.GetUpperFactor().coeff(2, 2)));
   Vec res = ToVec({5, 5, 5});
-  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), 30);
-  EXPECT_EQ(p.GetErrFlag(), 30);
+  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), OvStatus::IlutZeroPivot);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::IlutZeroPivot);
   ExpectNear(res, {5, 5, 5}, 0.0);
   // With the ordering the zero pivot is still found.
   ILUT q;
@@ -137,16 +137,16 @@ TEST(ILUT, ZeroRowGivesItsMessageAndAZeroPivot) {
     CoutCapture capture;
     q.compute(a.As<Core>());
   }
-  EXPECT_EQ(q.solve(ToVec({1, 1, 1}), res), 30);
+  EXPECT_EQ(q.solve(ToVec({1, 1, 1}), res), OvStatus::IlutZeroPivot);
 }
 
 TEST(ILUT, RawSolveIsNotProvided) {
   ILUT p;
   std::vector<double> rhs(2, 1.0), res(2, 7.0);
-  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), 27);
+  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), OvStatus::PrecondNotComputed);
   p.compute(FromDense({{2, 1}, {1, 2}}).As<Core>());
-  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), 22);
-  EXPECT_EQ(p.GetErrFlag(), 22);
+  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), OvStatus::IlutRawSolve);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::IlutRawSolve);
   EXPECT_EQ(res, std::vector<double>(2, 7.0));
 }
 

@@ -32,7 +32,7 @@ TEST(Jacobi, DividesByTheDiagonal) {
   Jacobi p;
   p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, {1.0 / 4, -2.0 / 5, 0.5 / 6, 3.0 / 7});
 }
 
@@ -40,10 +40,10 @@ TEST(Jacobi, RowWithoutStoredDiagonalKeepsOne) {
   Csr a = FromDense({{2, 1, 0}, {1, 4, 1}, {0, 1, 0}});  // row 2 stores no diagonal entry
   Jacobi p;
   p.compute(a.As<Core>());
-  EXPECT_EQ(p.GetErrFlag(), 1);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::Success);
   EXPECT_EQ(p.GetDiagonal().at(2), 1.0);
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec({2, 8, 5}), res), 1);
+  EXPECT_EQ(p.solve(ToVec({2, 8, 5}), res), OvStatus::Success);
   ExpectNear(res, {1, 2, 5});
 }
 
@@ -51,9 +51,9 @@ TEST(Jacobi, TinyDiagonalCopiesTheRightHandSideWithWarning) {
   Csr a = FromDense({{2, 0, 0}, {0, 0, 0}, {0, 0, 4}}, true);  // a stored zero at (1, 1)
   Jacobi p;
   p.compute(a.As<Core>());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   Vec res = ToVec({9, 9, 9});
-  EXPECT_EQ(p.solve(ToVec({2, 5, 8}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({2, 5, 8}), res), OvStatus::SmallPivot);
   ExpectNear(res, {1, 5, 2});  // every entry written
 }
 
@@ -62,7 +62,7 @@ TEST(Jacobi, EquationNormalisedFlag) {
   p.SetEquNormalized(true);
   p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, kRhs);
   // The diagonal was never built: a solve without the flag stops on its first index.
   p.SetEquNormalized(false);
@@ -75,11 +75,11 @@ TEST(GS, SolvesWithTheLowerTriangle) {
   GS p;
   p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, TriSolve(kGeneral, kRhs, true, false));
   // bsolve: the upper triangle.
   Vec back(4, 0.0);
-  EXPECT_EQ(p.bsolve(ToVec(kRhs), back), 1);
+  EXPECT_EQ(p.bsolve(ToVec(kRhs), back), OvStatus::Success);
   ExpectNear(back, TriSolve(kGeneral, kRhs, false, false));
   EXPECT_EQ(p.GetLowerCore()->rows(), 4);
   EXPECT_EQ(p.GetUpperCore()->coeff(0, 3), 2.0);
@@ -117,7 +117,7 @@ TEST(GS, ArraysWithAnUnsymmetricPatternFailTheCount) {
 TEST(GS, BsolveChecksSizesAndComputation) {
   GS p;
   Vec r(4, 1.0), out(4, 0.0), shorter(3, 0.0);
-  EXPECT_EQ(p.bsolve(r, out), 27);
+  EXPECT_EQ(p.bsolve(r, out), OvStatus::PrecondNotComputed);
   p.compute(FromDense(kGeneral).As<Core>());
   EXPECT_OV_CHECK(p.bsolve(r, shorter), "the result vector size doesn't matches");
 }
@@ -138,7 +138,7 @@ TEST(SGS, AppliesTheSymmetricSplitting) {
       p.compute(a.As<Core>());
     }
     Vec res(4, 0.0);
-    EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+    EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
     ExpectNear(res, ref);
     // bsolve uses the unscaled upper triangle.
     Vec back(4, 0.0);
@@ -170,11 +170,11 @@ TEST(SGS, MissingDiagonalIsAZeroPivot) {
   Csr a = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}});
   SGS p;
   p.compute(a.As<Core>());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   EXPECT_EQ(p.GetLowerCore()->coeff(1, 0), 0.25);  // scaled by a_00
   EXPECT_EQ(p.GetLowerCore()->coeff(2, 1), 1.0);   // column 1 unscaled, not divided by a_12
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), OvStatus::SmallPivot);
 }
 
 }  // namespace

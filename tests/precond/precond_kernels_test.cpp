@@ -70,9 +70,11 @@ TEST(PrecondKernels, DiagonalPositionsAndSweeps) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(a.colIndex[diag.at(i)], i);
 
   Vec x(4, 0.0);
-  EXPECT_EQ(k.ForwardSubDiagIdx(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, false), 1);
+  EXPECT_EQ(k.ForwardSubDiagIdx(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, false),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, true, false));
-  EXPECT_EQ(k.BackSubDiagIdx(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, true), 1);
+  EXPECT_EQ(k.BackSubDiagIdx(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, true),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, false, true));
 
   // SOR forward sweep: x = (D + w L)^-1 b (unscaled for a non-SOR kind).
@@ -97,10 +99,12 @@ TEST(PrecondKernels, InPlaceSubstitutionsOnSortedTriangles) {
   const Core L = A.LowerTriangular(), U = A.UpperTriangular();
   Kernels k;
   Vec x = ToVec(kB);
-  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false), 1);
+  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, true, false));
   x = ToVec(kB);
-  EXPECT_EQ(k.BackSubInplace(U.outerIndexPtr(), U.innerIndexPtr(), U.valuePtr(), x, false), 1);
+  EXPECT_EQ(k.BackSubInplace(U.outerIndexPtr(), U.innerIndexPtr(), U.valuePtr(), x, false),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, false, false));
 }
 
@@ -108,7 +112,8 @@ TEST(PrecondKernels, TinyPivotSkipsTheDivisionWithWarning) {
   const Core L = FromDense({{2, 0}, {1, 0}}, true).As<Core>();  // stored zero at (1, 1)
   Kernels k;
   Vec x = ToVec({4, 5});
-  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false), 3);
+  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false),
+            OvStatus::SmallPivot);
   ExpectNear(x, {2, 3});  // row 1: 5 - 1 * 2, not divided
 }
 

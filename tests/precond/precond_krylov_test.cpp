@@ -74,7 +74,7 @@ class PrecondInKrylov : public ::testing::Test {
       CoutCapture quiet;
       status = solver.OvSolve(A, b, x);
     }
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, OvStatus::Success);
     Vec r(static_cast<size_t>(n), 0.0);
     A.MultVec(x, r);
     double res2 = 0.0;

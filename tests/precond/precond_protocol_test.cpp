@@ -57,7 +57,7 @@ TEST(PrecondProtocol, TypeCodesAndSymmetry) {
     std::unique_ptr<PrecondCore> p(k.make());
     EXPECT_EQ(p->GetPrecondType(), k.type) << k.name;
     EXPECT_EQ(p->IsSymmetry(), static_cast<int>(k.type) < 20) << k.name;
-    EXPECT_EQ(p->GetErrFlag(), 1) << k.name;
+    EXPECT_EQ(p->GetErrFlag(), OvStatus::Success) << k.name;
     EXPECT_FALSE(p->IsFactorized()) << k.name;
   }
 }
@@ -68,11 +68,11 @@ TEST(PrecondProtocol, SolveBeforeComputeReturns27AndWritesNothing) {
     Vec rhs = ToVec({1, 2, 3, 4}), res = ToVec({9, 9, 9, 9});
     const int status = p->solve(rhs, res);
     if (k.type == OvPreCondType::Identity) {
-      EXPECT_EQ(status, 1);
+      EXPECT_EQ(status, OvStatus::Success);
       EXPECT_EQ(ToStd(res), ToStd(rhs));
     } else {
-      EXPECT_EQ(status, 27) << k.name;
-      EXPECT_EQ(p->GetErrFlag(), 27) << k.name;
+      EXPECT_EQ(status, OvStatus::PrecondNotComputed) << k.name;
+      EXPECT_EQ(p->GetErrFlag(), OvStatus::PrecondNotComputed) << k.name;
       EXPECT_EQ(ToStd(res), std::vector<double>(4, 9.0)) << k.name;
     }
   }
@@ -104,18 +104,19 @@ TEST(PrecondProtocol, SetPreCondAcceptanceRule) {
   std::vector<int> rp = a.rowStart, ci = a.colIndex;
   OvLinGSSparsePrecondCore<double, int> p;
   // Refused: a null array with option 0 or 1; the earlier arrays stay.
-  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), 1);
-  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), nullptr, 4, 4, a.nnz(), 0, kFull), 34);
-  EXPECT_EQ(p.GetErrFlag(), 34);
-  EXPECT_EQ(p.SetPreCond(nullptr, ci.data(), a.values.data(), 4, 4, a.nnz(), 1, kFull), 34);
+  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), OvStatus::Success);
+  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), nullptr, 4, 4, a.nnz(), 0, kFull), OvStatus::InvalidInput);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::InvalidInput);
+  EXPECT_EQ(p.SetPreCond(nullptr, ci.data(), a.values.data(), 4, 4, a.nnz(), 1, kFull),
+            OvStatus::InvalidInput);
   p.compute();  // from the arrays given first
   EXPECT_TRUE(p.IsFactorized());
-  EXPECT_EQ(p.GetErrFlag(), 1);  // the factorisation starts from a clean status
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::Success);  // the factorisation starts from a clean status
 
   // Accepted: option 2 or any negative option lets null pointers through.
   OvLinJacobiSparsePrecondCore<double, int> q;
-  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, 2, kFull), 1);
-  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, -1, kFull), 1);
+  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, 2, kFull), OvStatus::Success);
+  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, -1, kFull), OvStatus::Success);
   EXPECT_OV_CHECK(q.compute(), "Invalid nullptr of input matrix!");
   EXPECT_FALSE(q.IsFactorized());
 }
@@ -128,12 +129,13 @@ TEST(PrecondProtocol, EmptyMatrixFallsBackToTheArrays) {
     if (k.type == OvPreCondType::Identity || k.type == OvPreCondType::ILUT) continue;
     std::unique_ptr<PrecondCore> fromMatrix(k.make()), fromArrays(k.make());
     fromMatrix->compute(A);
-    EXPECT_EQ(fromArrays->SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), 1);
+    EXPECT_EQ(fromArrays->SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull),
+              OvStatus::Success);
     fromArrays->compute(Core());
     ASSERT_TRUE(fromArrays->IsFactorized()) << k.name;
     Vec x(4, 0.0), y(4, 0.0);
-    EXPECT_EQ(fromMatrix->solve(rhs, x), 1) << k.name;
-    EXPECT_EQ(fromArrays->solve(rhs, y), 1) << k.name;
+    EXPECT_EQ(fromMatrix->solve(rhs, x), OvStatus::Success) << k.name;
+    EXPECT_EQ(fromArrays->solve(rhs, y), OvStatus::Success) << k.name;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(x.at(i), y.at(i), 1e-15) << k.name;
   }
 }
@@ -141,20 +143,21 @@ TEST(PrecondProtocol, EmptyMatrixFallsBackToTheArrays) {
 TEST(PrecondProtocol, IlutArraysLeadNowhere) {
   Csr a = Spd();
   OvLinILUTSparsePrecondCore<double, int> p;
-  EXPECT_EQ(p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), 1);
+  EXPECT_EQ(p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull),
+            OvStatus::Success);
   p.compute();
   EXPECT_FALSE(p.IsFactorized());
   Vec rhs(4, 1.0), res(4, 0.0);
-  EXPECT_EQ(p.solve(rhs, res), 27);
+  EXPECT_EQ(p.solve(rhs, res), OvStatus::PrecondNotComputed);
 }
 
 TEST(PrecondProtocol, FactorisationResetsAnEarlierErrorCode) {
   const Core A = Spd().As<Core>();
   for (const Kind& k : AllKinds()) {
     std::unique_ptr<PrecondCore> p(k.make());
-    EXPECT_EQ(p->SetPreCond(nullptr, nullptr, nullptr, 4, 4, 10, 0, kFull), 34);
+    EXPECT_EQ(p->SetPreCond(nullptr, nullptr, nullptr, 4, 4, 10, 0, kFull), OvStatus::InvalidInput);
     p->compute(A);
-    EXPECT_EQ(p->GetErrFlag(), 1) << k.name;
+    EXPECT_EQ(p->GetErrFlag(), OvStatus::Success) << k.name;
   }
 }
 
@@ -185,7 +188,7 @@ TEST(PrecondProtocol, SolvesCheckTheirArguments) {
     // A raw solve longer than the factors is refused before anything is read or written.
     std::vector<double> rhs5(5, 1.0), res5(5, 7.0);
     if (k.type == OvPreCondType::ILUT) {
-      EXPECT_EQ(p->solve(rhs5.data(), res5.data(), 5), 22);
+      EXPECT_EQ(p->solve(rhs5.data(), res5.data(), 5), OvStatus::IlutRawSolve);
       continue;
     }
     EXPECT_THROW(p->solve(rhs5.data(), res5.data(), 5), OvCheckFailure) << k.name;

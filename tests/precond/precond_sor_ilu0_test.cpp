@@ -56,8 +56,8 @@ TEST(SOR, SolvesWithTheRelaxedTriangles) {
       p.compute(FromDense(kGeneral).As<Core>());
     }
     Vec res(4, 0.0), back(4, 0.0);
-    EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
-    EXPECT_EQ(p.bsolve(ToVec(kRhs), back), 1);
+    EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
+    EXPECT_EQ(p.bsolve(ToVec(kRhs), back), OvStatus::Success);
     ExpectNear(res, TriSolve(relaxed, kRhs, true, false));
     ExpectNear(back, TriSolve(relaxed, kRhs, false, false));
   }
@@ -97,7 +97,7 @@ TEST(SSOR, AppliesTheRelaxedSymmetricSplitting) {
   p.SetRelaxCoeff(w);
   p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, TriSolve(relaxed, z, false, false));
   // The factor is read when the parts are built: a later change has no effect.
   p.SetRelaxCoeff(1.9);
@@ -111,9 +111,9 @@ TEST(SSOR, ZeroDiagonalFromArraysGivesWarning) {
   SSOR p;
   p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
   p.compute();
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), OvStatus::SmallPivot);
 }
 
 // L U as a dense matrix.
@@ -131,7 +131,7 @@ TEST(ILU0, TridiagonalFactorsAreTheExactLU) {
   const Csr a = Tridiagonal(n, -1, 2, -1);
   ILU0 p;
   p.compute(a.As<Core>());
-  EXPECT_EQ(p.GetErrFlag(), 1);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::Success);
   const Core& L = p.GetLowerFactor();
   const Core& U = p.GetUpperFactor();
   ASSERT_EQ(L.rows(), n);
@@ -152,7 +152,7 @@ TEST(ILU0, TridiagonalFactorsAreTheExactLU) {
   std::vector<double> x(n);
   for (int i = 0; i < n; ++i) x[i] = std::sin(i + 1.0);
   Vec res(n, 0.0);
-  EXPECT_EQ(p.solve(ToVec(MatVec(ad, x)), res), 1);
+  EXPECT_EQ(p.solve(ToVec(MatVec(ad, x)), res), OvStatus::Success);
   ExpectNear(res, x, 1e-13);
 }
 
@@ -176,8 +176,8 @@ TEST(ILU0, ArraysInAnyColumnOrderGiveTheSameSolve) {
   std::vector<double> b(9);
   for (int i = 0; i < 9; ++i) b[i] = i - 4.0;
   Vec x(9, 0.0), y(9, 0.0);
-  EXPECT_EQ(fromCore.solve(ToVec(b), x), 1);
-  EXPECT_EQ(fromArrays.solve(ToVec(b), y), 1);
+  EXPECT_EQ(fromCore.solve(ToVec(b), x), OvStatus::Success);
+  EXPECT_EQ(fromArrays.solve(ToVec(b), y), OvStatus::Success);
   ExpectNear(y, ToStd(x), 1e-14);
   // Factors held in arrays are not exported.
   EXPECT_EQ(fromArrays.GetLowerFactor().rows(), 0);
@@ -188,10 +188,10 @@ TEST(ILU0, TinyPivotGivesWarningAndKeepsTheEntry) {
   Csr a = FromDense({{0, 1}, {2, 3}}, true);  // a_00 = 0
   ILU0 p;
   p.compute(a.As<Core>());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   EXPECT_EQ(p.GetLowerFactor().coeff(1, 0), 2.0);
   Vec res(2, 0.0);
-  EXPECT_EQ(p.solve(ToVec({1, 1}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({1, 1}), res), OvStatus::SmallPivot);
 }
 
 TEST(ILU0, MissingDiagonalIsAZeroPivot) {
@@ -199,7 +199,7 @@ TEST(ILU0, MissingDiagonalIsAZeroPivot) {
   Csr a = FromDense({{0, 1, 0}, {2, 3, 0}, {0, 0, 4}});
   ILU0 p;
   p.compute(a.As<Core>());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   EXPECT_EQ(p.GetLowerFactor().coeff(1, 0), 2.0);
   EXPECT_EQ(p.GetUpperFactor().coeff(1, 1), 3.0);
 }
@@ -233,7 +233,7 @@ TEST(ILU0, ArraysWithMissingDiagonals) {
   q.SetPreCond(one.rowStart.data(), one.colIndex.data(), one.values.data(), 3, 3, one.nnz(), 0, OvSpmvMatType::FullMatrix);
   q.compute();
   EXPECT_TRUE(q.IsFactorized());
-  EXPECT_EQ(q.GetErrFlag(), 3);
+  EXPECT_EQ(q.GetErrFlag(), OvStatus::SmallPivot);
 
   // A half matrix is refused.
   Csr b = FromDense({{4, 1}, {1, 4}});

@@ -67,8 +67,8 @@ TEST_P(EndToEnd, SolvesToTheRequestedTolerance) {
     ovtest::CoutCapture capture;
     status = solver->OvSolve(A, b, x);
   }
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(solver->GetErrFlag(), 1);
+  EXPECT_EQ(status, OvStatus::Success);
+  EXPECT_EQ(solver->GetErrFlag(), OvStatus::Success);
   EXPECT_GT(solver->GetIterStep(), 0u);
   EXPECT_LT(sys.RelativeResidual(x.data()), 1e-8);
 }
@@ -92,7 +92,7 @@ TEST(EndToEndNormalized, ScaledSolveGivesTheOriginalSolution) {
   solver.SetPreconditioner(&jacobi, true);
   solver.SetTolerance(1e-11, true);
   ovtest::CoutCapture capture;
-  EXPECT_EQ(solver.OvSolve(A, b, x, true), 1);
+  EXPECT_EQ(solver.OvSolve(A, b, x, true), OvStatus::Success);
   EXPECT_TRUE(solver.IsEquNormalized());
   EXPECT_LT(sys.RelativeResidual(x.data()), 1e-8);
 }

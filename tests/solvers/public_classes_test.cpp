@@ -82,7 +82,7 @@ TEST(SolverHandle, PcgConstructedWithIlu0KeepsIt) {
   OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
   OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   ovtest::CoutCapture capture;
-  EXPECT_EQ(pcg.OvSolve(A, b, x), 1);
+  EXPECT_EQ(pcg.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_NE(capture.str().find("start to iterations with preconditioned ViZuzaro..."), std::string::npos);
   EXPECT_TRUE(ilu0.IsFactorized());
 }
@@ -90,7 +90,7 @@ TEST(SolverHandle, PcgConstructedWithIlu0KeepsIt) {
 TEST(SolverHandle, NullOperatorSetsThirtyFour) {
   OvLinPCGSparseSolver<double, int> solver;
   solver.SetSpmvOp(nullptr);
-  EXPECT_EQ(solver.GetErrFlag(), 34);
+  EXPECT_EQ(solver.GetErrFlag(), OvStatus::InvalidInput);
 }
 
 TEST(SolverHandle, RestartNumbers) {
@@ -140,7 +140,7 @@ TEST(SolverHandle, CopiesShareOneCore) {
   OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
   OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   ovtest::CoutCapture capture;
-  EXPECT_EQ(copy.OvSolve(A, b, x), 1);
+  EXPECT_EQ(copy.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_EQ(assigned.GetIterStep(), copy.GetIterStep());
   EXPECT_EQ(assigned.GetError(), copy.GetError());
 }
@@ -152,13 +152,13 @@ TEST(SolverHandle, MovedFromArgumentsAreRefusedWithThirtyFour) {
   OvLinPCGSparseSolver<double, int> solver;
 
   OvCSRMatrix<double, int> movedA(std::move(A));
-  EXPECT_EQ(solver.OvSolve(A, b, x), 34);
-  EXPECT_EQ(solver.GetErrFlag(), 34);
+  EXPECT_EQ(solver.OvSolve(A, b, x), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.GetErrFlag(), OvStatus::InvalidInput);
   OvDenseVector<double> movedB(std::move(b));
-  EXPECT_EQ(solver.OvSolve(movedA, b, x), 34);
-  EXPECT_EQ(solver.OvSolveWithGuess(movedA, movedB, b, x), 34);
-  EXPECT_EQ(solver.OvSolve(movedA, b, x, true), 34);
-  EXPECT_EQ(solver.OvSolve(b, x), 34);
+  EXPECT_EQ(solver.OvSolve(movedA, b, x), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.OvSolveWithGuess(movedA, movedB, b, x), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.OvSolve(movedA, b, x, true), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.OvSolve(b, x), OvStatus::InvalidInput);
 }
 
 TEST(PrecondHandle, RelaxCoeffPerKind) {
@@ -226,10 +226,11 @@ TEST(PrecondHandle, SolveBeforeComputeReturnsTwentySevenExceptIdentity) {
   OvDenseVector<double> rhs(3, 1.0), res(3, -5.0);
   ovtest::CoutCapture capture;
   for (OvLinSparsePrecond<double, int>* kind : kinds) {
-    EXPECT_EQ(kind->solve(rhs, res), 27) << static_cast<int>(kind->GetPrecondType());
+    EXPECT_EQ(kind->solve(rhs, res),
+              OvStatus::PrecondNotComputed) << static_cast<int>(kind->GetPrecondType());
     EXPECT_EQ(res[0], -5.0);
   }
-  EXPECT_NE(k.identity.solve(rhs, res), 27);
+  EXPECT_NE(k.identity.solve(rhs, res), OvStatus::PrecondNotComputed);
 }
 
 TEST(PrecondHandle, BaseVectorSolveChecksSizes) {
@@ -253,8 +254,8 @@ TEST(PrecondHandle, BackwardSweepsAreReachable) {
   gs.compute(A);
   sor.compute(A);
   OvDenseVector<double> rhs(sys.rhs), a(static_cast<OvUInt64>(sys.rows), 0.0), c(static_cast<OvUInt64>(sys.rows), 0.0);
-  EXPECT_EQ(gs.bsolve(rhs, a), 1);
-  EXPECT_EQ(sor.bsolve(rhs, c), 1);
+  EXPECT_EQ(gs.bsolve(rhs, a), OvStatus::Success);
+  EXPECT_EQ(sor.bsolve(rhs, c), OvStatus::Success);
   // SOR with factor 1 is Gauss-Seidel.
   for (int i = 0; i < sys.rows; ++i) EXPECT_NEAR(a[i], c[i], 1e-14);
 }
