@@ -147,7 +147,7 @@ void ExpectBitEqual(const double* a, const double* b, size_t n) {
 }
 
 TEST(CsrCoreProducts, MultVecSpstdIsBitEqualForEveryThreadCount) {
-  csrtest::ThreadCountGuard guard;
+  ovtest::ThreadCountGuard guard;
   const Core a = RandomMatrix(3000, 2500, 7);
   ASSERT_GT(a.nonZeros(), 20000);
   OvVectorCore<double> x(2500);
@@ -168,7 +168,7 @@ TEST(CsrCoreProducts, MultVecSpstdIsBitEqualForEveryThreadCount) {
 
 // Complex values: real and imaginary parts accumulate in stored order on every team size.
 TEST(CsrCoreProducts, ComplexMultVecSpstdIsBitEqualForEveryThreadCount) {
-  csrtest::ThreadCountGuard guard;
+  ovtest::ThreadCountGuard guard;
   const Core real = RandomMatrix(2000, 2000, 5);
   ASSERT_GT(real.nonZeros(), 20000);
   const size_t nnz = static_cast<size_t>(real.nonZeros());
@@ -192,7 +192,7 @@ TEST(CsrCoreProducts, ComplexMultVecSpstdIsBitEqualForEveryThreadCount) {
 
 // After insertions the matrix is uncompressed; free slots (poisoned here) are never read.
 TEST(CsrCoreProducts, MultVecSpstdHonoursRowCountsWhenUncompressed) {
-  csrtest::ThreadCountGuard guard;
+  ovtest::ThreadCountGuard guard;
   Core a = RandomMatrix(2500, 2500, 11);
   for (int r = 0; r < 2500; r += 5) a.coeffRef(r, r) += 1.0;
   ASSERT_FALSE(a.isCompressed());

@@ -18,6 +18,7 @@
 #include "matrixlib/ovcsrmatrixcore.h"
 #include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
+#include "support/ovtest_threads.h"
 
 namespace csrtest {
 
@@ -51,15 +52,5 @@ std::vector<Entry<T>> Entries(const ORVANE::Matrix::OvCSRMatrixCore<T, I>& c) {
   }
   return out;
 }
-
-// Restores the OpenMP thread count a test changes.
-class ThreadCountGuard {
- public:
-  ThreadCountGuard() : m_saved(omp_get_max_threads()) {}
-  ~ThreadCountGuard() { omp_set_num_threads(m_saved); }
-
- private:
-  int m_saved;
-};
 
 }  // namespace csrtest

@@ -17,6 +17,7 @@
 #include "ovintrinmat/ovcsrmatcore.h"
 #include "support/ovtest_check.h"
 #include "support/ovtest_csr_arrays.h"
+#include "support/ovtest_threads.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -128,16 +129,13 @@ inline std::vector<double> EmulateSpmv(OvCsrVariant variant, const Csr& m,
   return y;
 }
 
-// Restores OpenMP's default team size and the kernels' automatic variant choice.
-class KernelTest : public ::testing::Test {
+// Restores the thread counts and the kernels' automatic variant choice.
+class KernelTest : public ThreadsRestoredTest {
  protected:
-  void SetUp() override { m_threads = omp_get_max_threads(); }
   void TearDown() override {
-    omp_set_num_threads(m_threads);
     ORVANE::Matrix::OvCsrForceVariant(-1);
     ORVANE::Matrix::OvCsrSymForceVariant(-1);
   }
-  int m_threads = 1;
 };
 
 }  // namespace ovtest

@@ -21,6 +21,7 @@
 #include "support/ovtest_check.h"
 #include "support/ovtest_model_problems.h"
 #include "support/ovtest_stream_capture.h"
+#include "support/ovtest_threads.h"
 
 namespace krylov_test {
 
@@ -37,21 +38,7 @@ using GMRES = OvLinGMRESSparseSolverCore<double, int>;
 using ::ovtest::StreamCapture;
 
 // Every solve applies the thread policy: the fixture puts the counts back.
-class KrylovTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_numThreads = GetNumThreads();
-    m_ompThreads = GetMaxNumThreads();
-  }
-  void TearDown() override {
-    SetNumThreads(m_numThreads);
-    omp_set_num_threads(m_ompThreads);
-  }
-
- private:
-  int m_numThreads = 1;
-  int m_ompThreads = 1;
-};
+using KrylovTest = ::ovtest::ThreadsRestoredTest;
 
 inline Csr MakeCsr(int rows, int cols, const Triplets& t) {
   Sparse S(rows, cols);

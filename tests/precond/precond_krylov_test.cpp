@@ -50,17 +50,8 @@ Csr VariableLaplacian2D(int m) {
   return a;
 }
 
-class PrecondInKrylov : public ::testing::Test {
+class PrecondInKrylov : public ThreadsRestoredTest {
  protected:
-  void SetUp() override {
-    m_numThreads = GetNumThreads();
-    m_ompThreads = omp_get_max_threads();
-  }
-  void TearDown() override {
-    SetNumThreads(m_numThreads);
-    omp_set_num_threads(m_ompThreads);
-  }
-
   // Iterations the solver needs for A x = 1 to a relative residual of 1e-8; the solve must
   // converge and its answer must satisfy the system.
   template <class Solver>
@@ -82,10 +73,6 @@ class PrecondInKrylov : public ::testing::Test {
     EXPECT_LT(std::sqrt(res2), 1e-6 * std::sqrt(double(n)));
     return solver.GetIterStep();
   }
-
- private:
-  int m_numThreads = 1;
-  int m_ompThreads = 1;
 };
 
 TEST_F(PrecondInKrylov, PcgWithJacobiSsorAndIlu0NeedsFewerIterations) {

@@ -13,6 +13,7 @@
 #include "support/ovtest_check.h"
 #include "support/ovtest_model_problems.h"
 #include "support/ovtest_stream_capture.h"
+#include "support/ovtest_threads.h"
 
 namespace ovtest {
 
