@@ -15,13 +15,7 @@
 
 namespace {
 
-using ORVANE::Matrix::OvVectorCore;
-using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
-using ZCore = ORVANE::Matrix::OvCSRMatrixCore<std::complex<double>, int>;
-using Z = std::complex<double>;
-using csrtest::Build;
-using csrtest::Entries;
-using csrtest::Entry;
+using namespace csrtest;
 
 TEST(CsrCoreArithmetic, SumsStoreTheUnionOfBothPatterns) {
   Core a = Build<double>(2, 2, {{0, 0, 1}, {1, 1, 2}});

@@ -10,14 +10,8 @@
 
 namespace {
 
-using ORVANE::Matrix::OvVectorCore;
-using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
-using ZCore = ORVANE::Matrix::OvCSRMatrixCore<std::complex<double>, int>;
-using Z = std::complex<double>;
-using csrtest::Build;
+using namespace csrtest;
 using ovtest::CoutCapture;
-using csrtest::Entries;
-using csrtest::Entry;
 
 // 3 x 3 with entries in both triangles and on the diagonal.
 Core Full3() {

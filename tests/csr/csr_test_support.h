@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,11 @@ namespace csrtest {
 #endif
 
 namespace csrtest {
+
+using ORVANE::Matrix::OvVectorCore;
+using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
+using ZCore = ORVANE::Matrix::OvCSRMatrixCore<std::complex<double>, int>;
+using Z = std::complex<double>;
 
 template <class T>
 using Entry = std::tuple<int, int, T>;
