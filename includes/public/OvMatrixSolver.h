@@ -20,5 +20,8 @@
 #include "OvLinSparsePrecond.h"
 #include "OvLinIterSparseSolver.h"
 #include "OvLinIterSparseFactory.h"
+#include "OvSolverShell.h"
+#include "OvDenseSolvers.h"
+#include "OvSparseShellSolvers.h"
 
 #endif
