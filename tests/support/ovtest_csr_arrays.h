@@ -124,6 +124,20 @@ inline CsrArrays FromDense(const DenseRows& a, bool keepDiagonal = false) {
   return m;
 }
 
+// The nonzero entries of a rows x cols matrix given row by row (entry (i, j) at i * cols + j).
+inline CsrArrays FromRowMajor(int rows, int cols, const std::vector<double>& rowMajor) {
+  CsrArrays m;
+  m.cols = cols;
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      const double v = rowMajor[static_cast<std::size_t>(i) * cols + j];
+      if (v != 0.0) m.Add(j, v);
+    }
+    m.EndRow();
+  }
+  return m;
+}
+
 // The same matrix with every row's entries stored in reverse order.
 inline CsrArrays Reversed(const CsrArrays& a) {
   CsrArrays m;
