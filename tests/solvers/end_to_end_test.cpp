@@ -98,3 +98,28 @@ TEST(EndToEndNormalized, ScaledSolveGivesTheOriginalSolution) {
 }
 
 }  // namespace
+
+// The singular and the indefinite model problems. PCG from zero keeps its iterates orthogonal to
+// the kernel of the singular graph Laplacian, so it finds the chosen solution itself; full GMRES
+// solves the indefinite shifted Laplacian, which has one solution.
+TEST(EndToEndModelProblems, SingularAndIndefiniteSystemsGiveTheChosenSolution) {
+  struct Case {
+    const char* name;
+    CsrArrays sys;
+    OvLinIterSparseSolver<double, int>* solver;
+  };
+  OvLinPCGSparseSolver<double, int> pcg;
+  OvLinGMRESSparseSolver<double, int> gmres(nullptr, 1000, 1, 200);
+  const Case cases[] = {{"singular", ovtest::SingularLaplacian2D(12), &pcg},
+                        {"indefinite", ovtest::ShiftedLaplacian2D(12, 1.0), &gmres}};
+  for (const Case& c : cases) {
+    OvCSRMatrix<double, int> A = c.sys.As<OvCSRMatrix<double, int>>();
+    OvDenseVector<double> b(c.sys.rhs), x(static_cast<OvUInt64>(c.sys.rows), 0.0);
+    c.solver->SetTolerance(1e-12, true);
+    ovtest::CoutCapture capture;
+    EXPECT_EQ(c.solver->OvSolve(A, b, x), OvStatus::Success) << c.name;
+    EXPECT_LT(c.sys.RelativeResidual(x.data()), 1e-10) << c.name;
+    for (int i = 0; i < c.sys.rows; ++i)
+      EXPECT_NEAR(x.data()[i], c.sys.solution[i], 1e-8) << c.name << " " << i;
+  }
+}
