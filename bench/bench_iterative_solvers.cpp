@@ -15,6 +15,7 @@
 
 #include "OvMatrixSolver.h"
 #include "bench_support.h"
+#include "support/ovtest_stream_capture.h"
 #include "platform/oveigen.h"
 
 using namespace ORVANE::Matrix;
@@ -62,10 +63,10 @@ void OurSolve(benchmark::State& state, const System& sys, const char* solverName
     solver->SetTolerance(kTol, true);
     solver->SetNumThreads(static_cast<int>(state.range(0)));
     OvDenseVector<double> x(static_cast<OvUInt64>(sys.rows), 0.0);
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    status = solver->OvSolve(A, b, x);
-    std::cout.rdbuf(old);
+    {
+      ovtest::StreamCapture quiet;
+      status = solver->OvSolve(A, b, x);
+    }
     iterations = solver->GetIterStep();
     benchmark::DoNotOptimize(x.data());
   }

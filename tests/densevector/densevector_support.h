@@ -12,7 +12,7 @@
 #include "platform/ovrandom.h"
 #include "support/ovtest_check.h"
 #include "support/ovtest_param_names.h"
-#include "support/ovtest_stream_capture.h"
+#include "support/ovtest_captured_output.h"
 
 namespace ovtest {
 

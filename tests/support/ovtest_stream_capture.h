@@ -4,9 +4,7 @@
 // The tests' one capture of standard output and standard error. StreamCapture takes what is
 // written to a stream (standard output by default) for the capture's lifetime, then restores the
 // stream's buffer and its format state (flags, precision, fill), which the library's printing
-// changes and leaves changed. CapturedOutputTest is the same as a fixture.
-
-#include <gtest/gtest.h>
+// changes and leaves changed (ovtest_captured_output.h has the same as a test fixture).
 
 #include <iostream>
 #include <sstream>
@@ -51,18 +49,6 @@ using CoutCapture = StreamCapture;
 class CerrCapture : public StreamCapture {
  public:
   CerrCapture() : StreamCapture(std::cerr) {}
-};
-
-// Standard output is captured from the fixture's construction to its destruction.
-class CapturedOutputTest : public ::testing::Test {
- protected:
-  // The text written so far.
-  std::string Output() const { return m_capture.str(); }
-  // The text written so far; the buffer is emptied.
-  std::string Take() { return m_capture.Take(); }
-
- private:
-  StreamCapture m_capture;
 };
 
 }  // namespace ovtest
