@@ -23,5 +23,10 @@
 #include "OvSolverShell.h"
 #include "OvDenseSolvers.h"
 #include "OvSparseShellSolvers.h"
+#include "OvEigenSolverEnums.h"
+#include "OvInverseBaseCore.h"
+#include "OvPowerMethod.h"
+#include "OvSturmSeqChk.h"
+#include "memory/ovmatrixutils.h"
 
 #endif
