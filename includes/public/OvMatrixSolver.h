@@ -28,5 +28,8 @@
 #include "OvPowerMethod.h"
 #include "OvSturmSeqChk.h"
 #include "memory/ovmatrixutils.h"
+#include "OvMPCEnums.h"
+#include "OvCuthillMckeeDense.h"
+#include "OvMPC.h"
 
 #endif

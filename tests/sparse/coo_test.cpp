@@ -135,15 +135,21 @@ TEST(Coo, RawCsrArrays) {
 }
 
 TEST(Coo, IndicesOutsideTheMatrixAreRefused) {
-  const std::string msg = "The COO entry index is out of the matrix range";
   OvCSRMatrix<double, int> csr(1, 1);
   csr.CoeffReff(0, 0) = 9;
   OvCSCMatrix<double, int> csc(1, 1);
   int* rs = nullptr;
   int* ci = nullptr;
   double* v = nullptr;
-  for (const auto& entries : {std::vector<E>{{2, 0, 1}}, std::vector<E>{{0, 2, 1}},
-                              std::vector<E>{{3, 3, 1}}, std::vector<E>{{0, -1, 1}}}) {
+  // The message names the entry, the index, the count and the base the entries were read in.
+  const std::vector<std::pair<std::vector<E>, std::string>> cases = {
+      {{{2, 0, 1}}, "The COO entry 0 has row index 2 outside the 2 rows numbered from 0"},
+      {{{1, 1, 1}, {0, 2, 1}}, "The COO entry 1 has column index 2 outside the 2 columns numbered from 0"},
+      {{{3, 3, 1}}, "The COO entry 0 has row index 3 outside the 2 rows numbered from 1"},
+      {{{0, -1, 1}}, "The COO entry 0 has column index -1 outside the 2 columns numbered from 0"},
+  };
+  for (const auto& [entries, msg] : cases) {
+    SCOPED_TRACE(msg);
     Coo m = Make(2, 2, entries);
     EXPECT_OV_CHECK(m.COO2CSR(csr), msg);
     EXPECT_OV_CHECK(m.COO2CSC(csc), msg);

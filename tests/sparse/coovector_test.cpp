@@ -85,20 +85,31 @@ TEST(CooVector, Failures) {
                   "Invalid input nnz, nnz should larger than zero!");
   EXPECT_OV_CHECK(([&] { OvCOOVector<double, int>(2, 2, 0).SortForCsr(); })(), "The coo vector is empty!");
 
-  OvCOOVector<double, int> tooFew({{0, 0, 1.0}}, 2, 2, 2, 0);
-  EXPECT_OV_CHECK(tooFew.COO2CSR(0, rs, ci, v), "Invalid input nnz, nnz exceeds the number of coo entries!");
+  // An entry count above the entries given is refused when the list is made, not at conversion.
+  EXPECT_OV_CHECK(([] { OvCOOVector<double, int>({{0, 0, 1.0}}, 2, 2, 2, 0); })(),
+                  "Invalid input nnz, nnz exceeds the number of coo entries!");
 
-  // Row 2 of a 2-row zero-based list, and row 0 of a one-based list, lie outside the matrix.
-  for (auto entry : {COOEntry<double, int>{2, 0, 1.0}, COOEntry<double, int>{0, -1, 1.0}}) {
+  // Row 2 of a 2-row zero-based list, and row 0 of a one-based list, lie outside the matrix;
+  // the message names the entry, the index and the count.
+  struct OutOfRange {
+    COOEntry<double, int> entry;
+    const char* message;
+  };
+  for (const OutOfRange& c :
+       {OutOfRange{{2, 0, 1.0}, "The coo entry 1 has row index 2 outside the 2 rows numbered from 0"},
+        OutOfRange{{0, -1, 1.0},
+                   "The coo entry 1 has column index -1 outside the 2 columns numbered from 0"}}) {
     OvCOOVector<double, int> bad(2, 2, 0);
-    bad.PushBack(entry);
+    bad.PushBack({1, 1, 1.0});
+    bad.PushBack(c.entry);
     rs = {42};
-    EXPECT_OV_CHECK(bad.COO2CSR(0, rs, ci, v), "The coo entry index is out of the matrix range");
+    EXPECT_OV_CHECK(bad.COO2CSR(0, rs, ci, v), c.message);
     EXPECT_EQ(rs, std::vector<int>{42});  // nothing written
   }
   OvCOOVector<double, int> oneBased(2, 2, 1);
   oneBased.PushBack({0, 1, 1.0});
-  EXPECT_OV_CHECK(oneBased.COO2CSR(0, rs, ci, v), "The coo entry index is out of the matrix range");
+  EXPECT_OV_CHECK(oneBased.COO2CSR(0, rs, ci, v),
+                  "The coo entry 0 has row index 0 outside the 2 rows numbered from 1");
 }
 
 TEST(CooVector, CopiesShareOneList) {

@@ -13,7 +13,11 @@
 // index against the matrix size.
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <sstream>
+#include <string>
+#include <type_traits>
 #include <iomanip>
 #include <iostream>
 #include <memory>
@@ -51,6 +55,11 @@ class OvCOOMatrixCore {
 
   // Takes the caller's arrays over in place (no copy); they stay the caller's.
   void SetFromVectors(I* rows, I* cols, T* values, OvUInt64 nrows, OvUInt64 ncols, OvUInt64 count) {
+    OV_CHECK(nrows <= static_cast<OvUInt64>(INT_MAX) && ncols <= static_cast<OvUInt64>(INT_MAX),
+             "Invalid matrix size");
+    OV_CHECK(count <= static_cast<OvUInt64>(INT_MAX), "Invalid entry count");
+    OV_CHECK(count == 0 || (rows != nullptr && cols != nullptr && values != nullptr),
+             "Invalid COO arrays: the row, column or value array is missing");
     row = rows;
     col = cols;
     value = values;
@@ -62,6 +71,7 @@ class OvCOOMatrixCore {
   // Makes the arrays n entries long, keeping the first min(nnz, n) entries; new entries are zero.
   // Resizing the core's own arrays to the length they have keeps them.
   void resize(OvUInt64 length) {
+    OV_CHECK(length <= static_cast<OvUInt64>(INT_MAX), "Invalid entry count");
     const int n = static_cast<int>(length);
     if (n == m_allocatedSize && OwnsCurrentArrays()) {
       nnz = n;
@@ -225,7 +235,16 @@ class OvCOOMatrixCore {
     }
     const std::vector<Triplet> triplets = Triplets(false);
     Eigen::SparseMatrix<T, Eigen::RowMajor, I> m(m_row, m_col);
-    m.setFromTriplets(triplets.begin(), triplets.end());
+    if constexpr (std::is_integral<T>::value) {
+      // Integer values at one position are summed only while the sum fits the value type.
+      m.setFromTriplets(triplets.begin(), triplets.end(), [](const T& a, const T& b) {
+        T sum = 0;
+        OV_CHECK(!__builtin_add_overflow(a, b, &sum), "Integer overflow in addition !");
+        return sum;
+      });
+    } else {
+      m.setFromTriplets(triplets.begin(), triplets.end());
+    }
     for (int i = 0; i < nr; ++i) {
       std::cout << std::fixed << std::setprecision(3) << std::left;
       for (int j = 0; j < nc; ++j) std::cout << std::setw(12) << m.coeff(r0 + i, c0 + j);
@@ -243,10 +262,17 @@ class OvCOOMatrixCore {
     return row == m_ownRow.get() && col == m_ownCol.get() && value == m_ownValue.get();
   }
 
+  // An entry outside the matrix is named with its position, the index and the count it exceeds.
   void CheckEntry(int k, int b) const {
-    OV_CHECK(detail::OvRebasedIndexInRange(row[k], b, m_row) &&
-                 detail::OvRebasedIndexInRange(col[k], b, m_col),
-             "The COO entry index is out of the matrix range");
+    OV_CHECK(detail::OvRebasedIndexInRange(row[k], b, m_row), OutOfRange(k, "row", row[k], m_row, b).c_str());
+    OV_CHECK(detail::OvRebasedIndexInRange(col[k], b, m_col), OutOfRange(k, "column", col[k], m_col, b).c_str());
+  }
+
+  static std::string OutOfRange(int k, const char* what, I index, int count, int base) {
+    std::ostringstream os;
+    os << "The COO entry " << k << " has " << what << " index " << index << " outside the " << count
+       << ' ' << what << "s numbered from " << base;
+    return os.str();
   }
 
   static void BubbleSortRow(I* cols, T* vals, std::size_t begin, std::size_t end) {

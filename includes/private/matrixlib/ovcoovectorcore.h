@@ -9,13 +9,18 @@
 // matrix): their copies refer to one cell, and the core counts the handles that do.
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "OvCOOVector.h"
 #include "OvTypes.h"
+#include "matrixlib/ovindexrange.h"
 #include "platform/ovcheck.h"
 
 namespace ORVANE {
@@ -60,14 +65,6 @@ void OvAssignSharedCell(OvHandleCell<Core>*& target, OvHandleCell<Core>* source)
   target = source;
 }
 
-// The position of `index` counted from `base`, when it lies in [0, count); indices of every
-// width and signedness are compared exactly.
-template <class I, class C>
-bool OvRebasedIndexInRange(I index, long long base, C count) {
-  const __int128 v = static_cast<__int128>(index) - base;
-  return v >= 0 && v < static_cast<__int128>(count);
-}
-
 }  // namespace detail
 
 template <class T, class I>
@@ -82,14 +79,22 @@ class OvCOOVectorCore {
   int matBase;                  // the base in which the entries are numbered
   std::size_t m_owners = 1;     // handles that refer to this core's cell
 
-  OvCOOVectorCore(I rows, I cols, int base) : m_rows(rows), m_cols(cols), nnz(0), matBase(base) {}
+  OvCOOVectorCore(I rows, I cols, int base)
+      : m_rows(CheckedCount(rows)), m_cols(CheckedCount(cols)), nnz(0), matBase(base) {}
 
+  // The entry count may not exceed the entries given: the conversion reads that many, and every
+  // later PushBack counts one more.
   OvCOOVectorCore(const std::vector<Entry>& entries, I rows, I cols, I count, int base)
-      : m_cooVec(entries), m_rows(rows), m_cols(cols), nnz(count), matBase(base) {
+      : m_rows(CheckedCount(rows)), m_cols(CheckedCount(cols)), nnz(count), matBase(base) {
     OV_CHECK(count > 0, "Invalid input nnz, nnz should larger than zero!");
+    OV_CHECK(static_cast<unsigned long long>(count) <= entries.size(),
+             "Invalid input nnz, nnz exceeds the number of coo entries!");
+    m_cooVec = entries;
   }
 
   void PushBack(const Entry& entry) {
+    OV_CHECK(static_cast<unsigned long long>(nnz) < static_cast<unsigned long long>(kMaxCount),
+             "The coo vector is full: the entry count would exceed the index range");
     m_cooVec.push_back(entry);
     ++nnz;
   }
@@ -107,11 +112,20 @@ class OvCOOVectorCore {
                std::vector<T>& values) {
     const std::size_t count = static_cast<std::size_t>(nnz);
     OV_CHECK(count <= m_cooVec.size(), "Invalid input nnz, nnz exceeds the number of coo entries!");
-    for (const Entry& e : m_cooVec) {
-      OV_CHECK(detail::OvRebasedIndexInRange(e.row, matBase, m_rows) &&
-                   detail::OvRebasedIndexInRange(e.col, matBase, m_cols),
-               "The coo entry index is out of the matrix range");
+    // Every index written (column + base, row start up to base + count) fits the index type.
+    const __int128 largest = static_cast<__int128>(base) +
+                             std::max(static_cast<__int128>(m_cols), static_cast<__int128>(count));
+    OV_CHECK(static_cast<__int128>(base) >= static_cast<__int128>(std::numeric_limits<I>::min()) &&
+                 largest <= static_cast<__int128>(std::numeric_limits<I>::max()),
+             "Invalid output index base: the indices would leave the index range");
+    for (std::size_t k = 0; k < m_cooVec.size(); ++k) {
+      const Entry& e = m_cooVec[k];
+      OV_CHECK(detail::OvRebasedIndexInRange(e.row, matBase, m_rows),
+               OutOfRange(k, "row", e.row, m_rows).c_str());
+      OV_CHECK(detail::OvRebasedIndexInRange(e.col, matBase, m_cols),
+               OutOfRange(k, "column", e.col, m_cols).c_str());
     }
+    OV_CHECK(static_cast<unsigned long long>(m_rows) < rowStart.max_size(), "Invalid matrix size");
 
     const std::size_t nrows = static_cast<std::size_t>(m_rows);
     rowStart.assign(nrows + 1, I(0));
@@ -163,10 +177,32 @@ class OvCOOVectorCore {
   }
 
  private:
+  // Counts stay inside the signed range of the index type: for the unsigned instances a count
+  // above it is a negative number the host converted.
+  static constexpr long long kMaxCount = std::numeric_limits<I>::digits >= 63
+                                             ? LLONG_MAX
+                                             : static_cast<long long>(std::numeric_limits<I>::max());
+
+  static I CheckedCount(I n) {
+    OV_CHECK(static_cast<__int128>(n) >= 0 && static_cast<__int128>(n) <= kMaxCount,
+             "Invalid matrix size: the row and column counts must not be negative");
+    return n;
+  }
+
+  // "The coo entry 3 has row index 7 outside the 4 rows numbered from 0".
+  std::string OutOfRange(std::size_t k, const char* what, I index, I count) const {
+    std::ostringstream os;
+    os << "The coo entry " << k << " has " << what << " index " << index << " outside the "
+       << count << ' ' << what << "s numbered from " << matBase;
+    return os.str();
+  }
+
   std::size_t RowOf(const Entry& e) const {
     return static_cast<std::size_t>(static_cast<long long>(e.row) - matBase);
   }
-  I Rebase(I index, int base) const { return static_cast<I>(index - matBase + base); }
+  I Rebase(I index, int base) const {
+    return static_cast<I>(static_cast<__int128>(index) - matBase + base);
+  }
 };
 
 }  // namespace Matrix

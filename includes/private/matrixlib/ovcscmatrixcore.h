@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "OvTypes.h"
-#include "matrixlib/ovcoovectorcore.h"  // detail::OvRebasedIndexInRange
 #include "matrixlib/ovcsrmatrixcore.h"
+#include "matrixlib/ovindexrange.h"
 #include "matrixlib/ovstoragecopy.h"
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
@@ -59,9 +59,12 @@ class OvCSCMatrixCore {
   // holds the entries outer[j] to outer[j+1] - 1. The arrays are read, not kept.
   OvCSCMatrixCore(int rows, int cols, I nnz, const I* outer, const I* inner, const T* values)
       : m_m(rows), m_n(cols), m_Matrix(nullptr) {
-    CheckColumnArrays(rows, cols, outer, inner);
+    CheckColumnArrays(rows, cols, nnz, outer, inner, values);
     Eigen::Map<const EigenMatrix> map(rows, cols, nnz, outer, inner, values);
-    m_Matrix = std::make_unique<EigenMatrix>(map);
+    // Assigned into a complete matrix, so a failed ordered insertion frees what it allocated.
+    auto fresh = std::make_unique<EigenMatrix>(rows, cols);
+    *fresh = map;
+    m_Matrix = std::move(fresh);
   }
 
   // Converts a compressed-row core: the same entries, stored by columns in ascending row order.
@@ -140,18 +143,45 @@ class OvCSCMatrixCore {
   }
 
   void SetZeros() { m_Matrix->setZero(); }
-  void Reserve(int n) { m_Matrix->reserve(n); }
+  void Reserve(int n) {
+    CheckMatrix();
+    OV_CHECK(n >= 0, "Invalid reserve size");
+    m_Matrix->reserve(n);
+  }
 
-  // Room for sizes[j] more entries in column j; the matrix becomes uncompressed.
+  // Room for sizes[j] more entries in column j; the matrix becomes uncompressed. A matrix
+  // without columns has no column to make room in and stays as it is.
   void Reserve(const std::vector<int>& sizes) {
-    OV_CHECK(sizes.size() >= cols(), "The reserve size vector is shorter than the column count");
+    const std::size_t n = cols();
+    OV_CHECK(sizes.size() >= n, "The reserve size vector is shorter than the column count");
+    long long total = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      OV_CHECK(sizes[j] >= 0, "Invalid reserve size: a column count is negative");
+      total += sizes[j];
+    }
+    OV_CHECK(total + static_cast<long long>(StoredSlots()) <=
+                 static_cast<long long>(std::numeric_limits<I>::max()),
+             "Invalid reserve size: the entries would exceed the index range");
+    if (m_Matrix->outerSize() == 0) return;
     m_Matrix->reserve(sizes);
+    // Eigen 3.4's per-vector reserve leaves the entry storage exactly full (its size counts the
+    // reserved gaps). Its insert then takes the "append at the end" path for a trailing column
+    // without room, moves the empty leading columns' starts behind the gaps, and the next
+    // reservation (which moves columns only to the right) leaves entries behind: a corrupted
+    // matrix. One spare slot beyond the reserved storage keeps insert off that path.
+    m_Matrix->data().reserve(1);
   }
 
+  // Neither mode change touches a matrix without columns: Eigen's compression reads the second
+  // column start, which such a matrix does not have.
   void Uncompressed() {
-    if (m_Matrix->isCompressed()) m_Matrix->uncompress();
+    CheckMatrix();
+    if (m_Matrix->isCompressed() && m_Matrix->outerSize() > 0) m_Matrix->uncompress();
   }
-  void makeCompressed() { m_Matrix->makeCompressed(); }
+  void makeCompressed() {
+    CheckMatrix();
+    if (m_Matrix->outerSize() > 0) m_Matrix->makeCompressed();
+  }
 
   // ---- element access
   // -----------------------------------------------------------------------------
@@ -171,14 +201,22 @@ class OvCSCMatrixCore {
     return CoeffReff(row, col);
   }
 
+  // A new zero entry; an entry already stored is refused before anything moves.
   T& Insert(std::size_t row, std::size_t col) {
+    OV_CHECK(m_Matrix && row < rows() && col < cols(), "Invalid access index");
+    OV_CHECK(!detail::OvIsStored(*m_Matrix, static_cast<Eigen::Index>(col),
+                                 static_cast<Eigen::Index>(row)),
+             "Invalid insert: the entry is already stored");
     return m_Matrix->insert(static_cast<int>(row), static_cast<int>(col));
   }
 
   // ---- arithmetic: results are new cores
   // ---------------------------------------------------------
 
+  // The integer instance refuses a product that leaves the value range, as it refuses the one
+  // overflowing quotient; the same holds for sums, differences and matrix products below.
   OvCSCMatrixCore operator*(T s) const {
+    if constexpr (kIsInteger) CheckScaled(s);
     return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix * s);
   }
 
@@ -203,19 +241,24 @@ class OvCSCMatrixCore {
     return Evaluated(static_cast<int>(cols()), static_cast<int>(rows()), m_Matrix->adjoint());
   }
   OvCSCMatrixCore MultMat(const OvCSCMatrixCore& B) const {
+    if constexpr (kIsInteger) CheckProduct(B);
     return Evaluated(static_cast<int>(rows()), static_cast<int>(B.cols()), *m_Matrix * *B.m_Matrix);
   }
   OvCSCMatrixCore operator+(const OvCSCMatrixCore& B) const {
+    if constexpr (kIsInteger) CheckSum(B, false);
     return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix + *B.m_Matrix);
   }
   OvCSCMatrixCore operator-(const OvCSCMatrixCore& B) const {
+    if constexpr (kIsInteger) CheckSum(B, true);
     return Evaluated(static_cast<int>(rows()), static_cast<int>(cols()), *m_Matrix - *B.m_Matrix);
   }
   OvCSCMatrixCore& operator+=(const OvCSCMatrixCore& B) {
+    if constexpr (kIsInteger) CheckSum(B, false);
     Replace(std::make_unique<EigenMatrix>(*m_Matrix + *B.m_Matrix));
     return *this;
   }
   OvCSCMatrixCore& operator-=(const OvCSCMatrixCore& B) {
+    if constexpr (kIsInteger) CheckSum(B, true);
     Replace(std::make_unique<EigenMatrix>(*m_Matrix - *B.m_Matrix));
     return *this;
   }
@@ -228,7 +271,15 @@ class OvCSCMatrixCore {
 
   T Sum() const {
     CheckMatrix();
-    return m_Matrix->sum();
+    if constexpr (kIsInteger) {
+      T total = 0;
+      ForEachEntry([&](Eigen::Index, Eigen::Index, T v) {
+        OV_CHECK(!__builtin_add_overflow(total, v, &total), "Integer overflow in the sum !");
+      });
+      return total;
+    } else {
+      return m_Matrix->sum();
+    }
   }
 
   // The Frobenius norm of the stored values: complex (norm, 0); for the integer instance the
@@ -239,9 +290,12 @@ class OvCSCMatrixCore {
       eigen_assert(m_Matrix->rows() > 0 && m_Matrix->cols() > 0 &&
                    "you are using a non initialized matrix");
       T squares = 0;
-      for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j)
-        for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it)
-          squares += it.value() * it.value();
+      ForEachEntry([&](Eigen::Index, Eigen::Index, T v) {
+        T square = 0;
+        OV_CHECK(!__builtin_mul_overflow(v, v, &square) &&
+                     !__builtin_add_overflow(squares, square, &squares),
+                 "Integer overflow in the norm !");
+      });
       return static_cast<T>(std::sqrt(static_cast<double>(squares)));
     } else {
       return T(m_Matrix->norm());
@@ -256,9 +310,18 @@ class OvCSCMatrixCore {
     OV_CHECK(cols() == x.m_size, "The Matrix size does not match the vector size!");
     EigenVector result = EigenVector::Zero(static_cast<Eigen::Index>(rows()));
     const EigenVector& xv = *x.m_VectorPtr;
-    for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j)
-      for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it)
-        result[it.row()] += xv[j] * it.value();
+    for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j) {
+      for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it) {
+        if constexpr (kIsInteger) {
+          T term = 0;
+          OV_CHECK(!__builtin_mul_overflow(xv[j], it.value(), &term) &&
+                       !__builtin_add_overflow(result[it.row()], term, &result[it.row()]),
+                   "Integer overflow in multiplication !");
+        } else {
+          result[it.row()] += xv[j] * it.value();
+        }
+      }
+    }
     return OvVectorCore<T>(std::move(result));
   }
 
@@ -336,6 +399,79 @@ class OvCSCMatrixCore {
     return n;
   }
 
+  // f(row, col, value) for every stored entry, column by column.
+  template <class F>
+  void ForEachEntry(F f) const {
+    for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j)
+      for (typename EigenMatrix::InnerIterator it(*m_Matrix, j); it; ++it) f(it.row(), j, it.value());
+  }
+
+  // Integer instance: every stored value times s fits the value type.
+  void CheckScaled(T s) const {
+    CheckMatrix();
+    ForEachEntry([&](Eigen::Index, Eigen::Index, T v) {
+      T product = 0;
+      OV_CHECK(!__builtin_mul_overflow(v, s, &product), "Integer overflow in multiplication !");
+    });
+  }
+
+  // Integer instance: every entry of this +/- B fits the value type (sizes are Eigen's test).
+  void CheckSum(const OvCSCMatrixCore& B, bool subtract) const {
+    CheckMatrix();
+    B.CheckMatrix();
+    if (m_Matrix->rows() != B.m_Matrix->rows() || m_Matrix->cols() != B.m_Matrix->cols()) return;
+    for (Eigen::Index j = 0; j < m_Matrix->outerSize(); ++j) {
+      typename EigenMatrix::InnerIterator a(*m_Matrix, j), b(*B.m_Matrix, j);
+      while (a && b) {
+        if (a.row() < b.row()) {
+          ++a;
+        } else if (b.row() < a.row()) {
+          T negated = 0;
+          OV_CHECK(!subtract || !__builtin_sub_overflow(T(0), b.value(), &negated),
+                   "Integer overflow in subtraction !");
+          ++b;
+        } else {
+          T r = 0;
+          const bool overflow = subtract ? __builtin_sub_overflow(a.value(), b.value(), &r)
+                                         : __builtin_add_overflow(a.value(), b.value(), &r);
+          OV_CHECK(!overflow, subtract ? "Integer overflow in subtraction !"
+                                       : "Integer overflow in addition !");
+          ++a;
+          ++b;
+        }
+      }
+      for (; subtract && b; ++b) {
+        T negated = 0;
+        OV_CHECK(!__builtin_sub_overflow(T(0), b.value(), &negated),
+                 "Integer overflow in subtraction !");
+      }
+    }
+  }
+
+  // Integer instance: every product and partial sum of this * B, column by column in B's storage
+  // order, fits the value type (sizes are Eigen's test).
+  void CheckProduct(const OvCSCMatrixCore& B) const {
+    CheckMatrix();
+    B.CheckMatrix();
+    if (m_Matrix->cols() != B.m_Matrix->rows()) return;
+    std::vector<T> column(static_cast<std::size_t>(m_Matrix->rows()), T(0));
+    std::vector<Eigen::Index> touched;
+    for (Eigen::Index j = 0; j < B.m_Matrix->outerSize(); ++j) {
+      for (typename EigenMatrix::InnerIterator b(*B.m_Matrix, j); b; ++b) {
+        for (typename EigenMatrix::InnerIterator a(*m_Matrix, b.row()); a; ++a) {
+          T term = 0;
+          T& sum = column[static_cast<std::size_t>(a.row())];
+          OV_CHECK(!__builtin_mul_overflow(a.value(), b.value(), &term) &&
+                       !__builtin_add_overflow(sum, term, &sum),
+                   "Integer overflow in the matrix product !");
+          touched.push_back(a.row());
+        }
+      }
+      for (Eigen::Index i : touched) column[static_cast<std::size_t>(i)] = T(0);
+      touched.clear();
+    }
+  }
+
   // Value slots the entries may occupy: all of them in uncompressed mode, gaps included.
   Eigen::Index StoredSlots() const {
     return m_Matrix->isCompressed()
@@ -354,14 +490,21 @@ class OvCSCMatrixCore {
     m_Matrix = std::move(fresh);
   }
 
-  // Column starts non-decreasing and every referenced row index inside the matrix; Eigen's ordered
-  // insertion then checks that rows ascend within each column.
-  static void CheckColumnArrays(int rows, int cols, const I* outer, const I* inner) {
+  // Column starts non-decreasing and within the nnz entries the arrays hold, the row index and
+  // value arrays present wherever a column spans entries, and every referenced row index inside
+  // the matrix; Eigen's ordered insertion then checks that rows ascend within each column.
+  // Nothing is read beyond what the column starts admit.
+  static void CheckColumnArrays(int rows, int cols, I nnz, const I* outer, const I* inner,
+                                const T* values) {
     CheckedSize(rows);
     CheckedSize(cols);
     OV_CHECK(outer != nullptr && outer[0] >= I(0), "Invalid input column start array");
     for (int j = 0; j < cols; ++j)
       OV_CHECK(outer[j] <= outer[j + 1], "Invalid input column start array");
+    OV_CHECK(outer[cols] <= nnz,
+             "Invalid input column start array: the column starts exceed the number of entries");
+    OV_CHECK(outer[cols] == outer[0] || (inner != nullptr && values != nullptr),
+             "Invalid input arrays: the row index or value array is missing");
     for (I k = outer[0]; k < outer[cols]; ++k)
       OV_CHECK(inner[k] >= I(0) && inner[k] < static_cast<I>(rows), "Invalid input row index");
   }

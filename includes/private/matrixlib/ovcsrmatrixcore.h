@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "OvTypes.h"
+#include "matrixlib/ovindexrange.h"
 #include "matrixlib/ovstoragecopy.h"
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
@@ -63,6 +64,32 @@ void OvCsrRowProduct(const I* outer, const I* rowCount, const I* inner, const T*
     for (; k < end; ++k) sum = sum + x[inner[k]] * value[k];
     y[i] = sum;
   }
+}
+
+// Whether inner index `inner` is stored in outer vector `outer` (a row of a row-major matrix, a
+// column of a column-major one), compressed or not: a binary search over the vector's entries.
+template <class SparseMatrix>
+bool OvIsStored(const SparseMatrix& m, Eigen::Index outer, Eigen::Index inner) {
+  using Index = typename SparseMatrix::StorageIndex;
+  const Index* starts = m.outerIndexPtr();
+  const Index* counts = m.innerNonZeroPtr();
+  const Index begin = starts[outer];
+  const Index end = counts ? static_cast<Index>(begin + counts[outer]) : starts[outer + 1];
+  if (end <= begin) return false;
+  const Index* first = m.innerIndexPtr() + begin;
+  const Index* last = m.innerIndexPtr() + end;
+  const Index* hit = std::lower_bound(first, last, static_cast<Index>(inner));
+  return hit != last && static_cast<Eigen::Index>(*hit) == inner;
+}
+
+// A new matrix holding a copy of `source`. The copy is assigned into a complete object, so a copy
+// that fails (Eigen's ordered insertion from uncompressed storage) frees what it had allocated;
+// Eigen's copy constructor would not.
+template <class Matrix, class Source>
+std::unique_ptr<Matrix> OvCopyOf(const Source& source) {
+  auto fresh = std::make_unique<Matrix>();
+  *fresh = source;
+  return fresh;
 }
 
 }  // namespace detail
@@ -109,14 +136,14 @@ class OvCSRMatrixCore {
   OvCSRMatrixCore(const OvCSRMatrixCore& other)
       : num_rows(other.num_rows), num_cols(other.num_cols), m_Matrix(nullptr) {
     OV_CHECK(other.m_Matrix, "other.m_Matrix");
-    m_Matrix = std::make_unique<EigenSparse>(*other.m_Matrix);
+    m_Matrix = detail::OvCopyOf<EigenSparse>(*other.m_Matrix);
   }
 
   // The same entries, stored row by row with increasing columns (Eigen's storage-order
   // conversion). Defined here, instantiated only where the CSC core is complete.
   explicit OvCSRMatrixCore(const OvCSCMatrixCore<T, I>& csc)
       : num_rows(static_cast<int>(csc.rows())), num_cols(static_cast<int>(csc.cols())),
-        m_Matrix(std::make_unique<EigenSparse>(*csc.m_Matrix)) {}
+        m_Matrix(detail::OvCopyOf<EigenSparse>(*csc.m_Matrix)) {}
 
   // Moves hand the matrix over; the source is left without one.
   OvCSRMatrixCore(OvCSRMatrixCore&& other) noexcept
@@ -225,10 +252,12 @@ class OvCSRMatrixCore {
     return m_Matrix->coeffRef(static_cast<int>(row), static_cast<int>(col));
   }
 
-  // A new zero entry; Eigen rejects an entry that is already stored.
+  // A new zero entry. An entry that is already stored is refused before anything moves (Eigen
+  // would shift the row's entries first and only then reject it, leaving a duplicate behind).
   T& Insert(OvInt64 row, OvInt64 col) {
     CheckMatrix();
     OV_CHECK(InRange(row, num_rows) && InRange(col, num_cols), "Invalid access index");
+    OV_CHECK(!detail::OvIsStored(*m_Matrix, row, col), "Invalid insert: the entry is already stored");
     return m_Matrix->insert(static_cast<int>(row), static_cast<int>(col));
   }
 
@@ -436,12 +465,22 @@ class OvCSRMatrixCore {
     const int c = CheckedSize(SizeToInt64(cols));
     OV_CHECK(rowIdx.size() >= values.size() && colIdx.size() >= values.size(),
              "The index vectors are shorter than the value vector");
+    // The base is taken off in a wider type, after the test: an index near the type's limit is
+    // refused, not wrapped.
+    for (size_t k = 0; k < values.size(); ++k) {
+      const bool inside = detail::OvRebasedIndexInRange(rowIdx[k], start, r) &&
+                          detail::OvRebasedIndexInRange(colIdx[k], start, c);
+      const bool mirrorInside = rowIdx[k] == colIdx[k] ||
+                                (detail::OvRebasedIndexInRange(colIdx[k], start, r) &&
+                                 detail::OvRebasedIndexInRange(rowIdx[k], start, c));
+      OV_CHECK(inside && mirrorInside, "The input index is out of the matrix range");
+    }
     std::vector<Triplet> triplets;
     const OvInt64 expected = 2 * static_cast<OvInt64>(values.size()) - static_cast<OvInt64>(r);
     if (expected > 0) triplets.reserve(static_cast<size_t>(expected));
     for (size_t k = 0; k < values.size(); ++k) {
-      const I ri = static_cast<I>(rowIdx[k] - start);
-      const I ci = static_cast<I>(colIdx[k] - start);
+      const I ri = static_cast<I>(static_cast<OvInt64>(rowIdx[k]) - start);
+      const I ci = static_cast<I>(static_cast<OvInt64>(colIdx[k]) - start);
       triplets.emplace_back(ri, ci, values[k]);
       if (ri != ci) triplets.emplace_back(ci, ri, values[k]);
     }
@@ -632,7 +671,7 @@ class OvCSRMatrixCore {
     std::unique_ptr<EigenSparse> packed;
     const EigenSparse* m = m_Matrix.get();
     if (!m->isCompressed()) {
-      packed = std::make_unique<EigenSparse>(*m_Matrix);
+      packed = detail::OvCopyOf<EigenSparse>(*m_Matrix);
       m = packed.get();
     }
     std::ostream& os = std::cout;
@@ -664,26 +703,35 @@ class OvCSRMatrixCore {
   // One pass over caller CSR arrays of rows + 1 row starts whose column index and value arrays
   // hold `available` entries: row starts not negative and never decreasing, the last one within
   // `available`, column indices inside [0, cols) and strictly increasing within each row. Nothing
-  // is read beyond what the row starts admit.
+  // is read beyond what the row starts admit, and no entry is read before the row starts that
+  // admit it have been tested.
+  //
+  // A first row start above 0 only skips leading array entries; but when such arrays fail a
+  // test, the likely cause is arrays numbered from 1, and the message says so.
   static void ValidateCsr(OvInt64 rows, OvInt64 cols, OvInt64 available, const I* outer,
                           const I* inner, const T* values) {
     CheckedSize(rows);
     CheckedSize(cols);
     OV_CHECK(outer != nullptr, "Invalid CSR arrays: the row start array is missing");
     OV_CHECK(outer[0] >= 0, "Invalid CSR arrays: a row start is negative");
-    const bool anyEntries = static_cast<OvInt64>(outer[rows]) > static_cast<OvInt64>(outer[0]);
-    OV_CHECK(!anyEntries || (inner != nullptr && values != nullptr),
-             "Invalid CSR arrays: the column index or value array is missing");
+    const bool offset = outer[0] != 0;
+    const char* notAtBase = "Invalid CSR arrays: the row starts do not begin at the index base 0";
     for (OvInt64 r = 0; r < rows; ++r) {
       const OvInt64 begin = static_cast<OvInt64>(outer[r]);
       const OvInt64 end = static_cast<OvInt64>(outer[r + 1]);
-      OV_CHECK(end >= begin, "Invalid CSR arrays: the row starts must not decrease");
-      OV_CHECK(end <= available, "Invalid CSR arrays: the row starts exceed the number of entries");
+      OV_CHECK(end >= begin, offset ? notAtBase : "Invalid CSR arrays: the row starts must not decrease");
+      OV_CHECK(end <= available,
+               offset ? notAtBase : "Invalid CSR arrays: the row starts exceed the number of entries");
+      if (end == begin) continue;
+      OV_CHECK(inner != nullptr && values != nullptr,
+               "Invalid CSR arrays: the column index or value array is missing");
       OvInt64 previous = -1;
       for (OvInt64 k = begin; k < end; ++k) {
         const OvInt64 c = static_cast<OvInt64>(inner[k]);
-        OV_CHECK(c >= 0 && c < cols, "Invalid CSR arrays: a column index is out of range");
-        OV_CHECK(c > previous, "Invalid CSR arrays: the column indices of a row must strictly increase");
+        OV_CHECK(c >= 0 && c < cols,
+                 offset ? notAtBase : "Invalid CSR arrays: a column index is out of range");
+        OV_CHECK(c > previous, offset ? notAtBase
+                                      : "Invalid CSR arrays: the column indices of a row must strictly increase");
         previous = c;
       }
     }

@@ -6,11 +6,12 @@
 // work to Eigen. The public matrix, the dense vector's outer product and the solvers'
 // work data (Hessenberg and basis blocks, eigenvector blocks, constraint coefficients) use it.
 //
-// Every index reaches the storage through Eigen's checked accessors, so an index that the
-// operation does not test itself is still rejected (as an OvCheckFailure) instead of reading
-// or writing outside the storage.
+// Every row and column index is tested before Eigen forms the row or column: Eigen computes a
+// block's address before its own test, and an empty matrix has no storage to offset from, so a
+// row of a matrix without columns (or a column of one without rows) is never formed at all.
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
@@ -166,7 +167,11 @@ class OvDenseMatrixCore {
   }
 
   // The block that old and new shape share keeps its values; new entries are not set.
+  // Counts beyond the signed index range are refused here: Eigen would answer them with
+  // std::bad_alloc rather than its size check.
   void ConservativeResize(size_t rows, size_t cols) {
+    OV_CHECK(rows <= static_cast<size_t>(PTRDIFF_MAX) && cols <= static_cast<size_t>(PTRDIFF_MAX),
+             "The matrix dimension exceeds the supported range");
     Mat().conservativeResize(IndexArg(rows), IndexArg(cols));
     SyncCounts();
   }
@@ -195,12 +200,16 @@ class OvDenseMatrixCore {
 
   VectorCore row(size_t i) const {
     OV_CHECK(i < m_row, "The required row index is out of range");
-    return VectorCore(EigenVector(Mat().row(IndexArg(i)).transpose()));
+    const EigenMatrix& m = Mat();
+    if (!HasRow(m, i)) return VectorCore(EigenVector(0));
+    return VectorCore(EigenVector(m.row(IndexArg(i)).transpose()));
   }
 
   VectorCore col(size_t j) const {
     OV_CHECK(j < m_col, "The required column index is out of range");
-    return VectorCore(EigenVector(Mat().col(IndexArg(j))));
+    const EigenMatrix& m = Mat();
+    if (!HasCol(m, j)) return VectorCore(EigenVector(0));
+    return VectorCore(EigenVector(m.col(IndexArg(j))));
   }
 
   // Column indices of row i whose entries are not below 1e-12 in magnitude (NaN counts).
@@ -228,76 +237,109 @@ class OvDenseMatrixCore {
   // M(i, :) = v.
   void SetRowVec(size_t i, const VectorCore& v) {
     OV_CHECK(v.m_size == m_col, "The input vector size does not match");
-    Mat().row(IndexArg(i)) = VecOf(v).transpose();
+    EigenMatrix& m = Mat();
+    if (HasRow(m, i)) m.row(IndexArg(i)) = VecOf(v).transpose();
   }
 
   // M(:, j) = v.
   void SetColVec(size_t j, const VectorCore& v) {
     OV_CHECK(v.m_size == m_row, "The input vector size does not match");
-    Mat().col(IndexArg(j)) = VecOf(v);
+    EigenMatrix& m = Mat();
+    if (HasCol(m, j)) m.col(IndexArg(j)) = VecOf(v);
   }
 
   // M(:, j) = v for a standard vector.
   void SetColWithVec(const std::vector<T>& v, size_t j) {
     OV_CHECK(v.size() == m_row, "The input vector size does not match");
     EigenMatrix& m = Mat();
-    auto column = m.col(IndexArg(j));
-    if (!v.empty()) column = Eigen::Map<const EigenVector>(v.data(), column.size());
+    if (HasCol(m, j)) m.col(IndexArg(j)) = Eigen::Map<const EigenVector>(v.data(), m.rows());
   }
 
   // M(:, b) = A(:, a) and M(b, :) = A(a, :).
   void SetCol(const OvDenseMatrixCore& A, size_t a, size_t b) {
-    Mat().col(IndexArg(b)) = A.Mat().col(IndexArg(a));
+    EigenMatrix& m = Mat();
+    if (SameColumnLength(m, b, A.Mat(), a)) m.col(IndexArg(b)) = A.Mat().col(IndexArg(a));
   }
   void SetRow(const OvDenseMatrixCore& A, size_t a, size_t b) {
-    Mat().row(IndexArg(b)) = A.Mat().row(IndexArg(a));
+    EigenMatrix& m = Mat();
+    if (SameRowLength(m, b, A.Mat(), a)) m.row(IndexArg(b)) = A.Mat().row(IndexArg(a));
   }
 
   // Euclidean norms of one column or row (0 for an empty one).
-  T GetColNorm(size_t j) const { return Mat().col(IndexArg(j)).norm(); }
-  T GetRowNorm(size_t i) const { return Mat().row(IndexArg(i)).norm(); }
+  T GetColNorm(size_t j) const {
+    const EigenMatrix& m = Mat();
+    return HasCol(m, j) ? T(m.col(IndexArg(j)).norm()) : T(0);
+  }
+  T GetRowNorm(size_t i) const {
+    const EigenMatrix& m = Mat();
+    return HasRow(m, i) ? T(m.row(IndexArg(i)).norm()) : T(0);
+  }
 
   // Dot products of M(:, b) with A(:, a) and of M(b, :) with A(a, :).
   T GetColProduct(const OvDenseMatrixCore& A, size_t a, size_t b) const {
-    return Mat().col(IndexArg(b)).dot(A.Mat().col(IndexArg(a)));
+    const EigenMatrix& m = Mat();
+    if (!SameColumnLength(m, b, A.Mat(), a)) return T(0);
+    return m.col(IndexArg(b)).dot(A.Mat().col(IndexArg(a)));
   }
   T GetRowProduct(const OvDenseMatrixCore& A, size_t a, size_t b) const {
-    return Mat().row(IndexArg(b)).dot(A.Mat().row(IndexArg(a)));
+    const EigenMatrix& m = Mat();
+    if (!SameRowLength(m, b, A.Mat(), a)) return T(0);
+    return m.row(IndexArg(b)).dot(A.Mat().row(IndexArg(a)));
   }
 
-  void ScaleRow(size_t i, T value) { Mat().row(IndexArg(i)) *= value; }
-  void ScaleCol(size_t j, T value) { Mat().col(IndexArg(j)) *= value; }
+  void ScaleRow(size_t i, T value) {
+    EigenMatrix& m = Mat();
+    if (HasRow(m, i)) m.row(IndexArg(i)) *= value;
+  }
+  void ScaleCol(size_t j, T value) {
+    EigenMatrix& m = Mat();
+    if (HasCol(m, j)) m.col(IndexArg(j)) *= value;
+  }
 
   // M(b, :) = value * A(a, :) and M(:, b) = value * A(:, a). Coefficient-wise, so A may be
   // this core.
   void SetRowWithScale(const OvDenseMatrixCore& A, size_t a, size_t b, T value) {
-    Mat().row(IndexArg(b)) = value * A.Mat().row(IndexArg(a));
+    EigenMatrix& m = Mat();
+    if (SameRowLength(m, b, A.Mat(), a)) m.row(IndexArg(b)) = value * A.Mat().row(IndexArg(a));
   }
   void SetColWithScale(const OvDenseMatrixCore& A, size_t a, size_t b, T value) {
-    Mat().col(IndexArg(b)) = value * A.Mat().col(IndexArg(a));
+    EigenMatrix& m = Mat();
+    if (SameColumnLength(m, b, A.Mat(), a)) m.col(IndexArg(b)) = value * A.Mat().col(IndexArg(a));
   }
 
   // M(:, b) = M(:, a) + value * A(:, a) and the row counterpart; with a == b an in-place
   // update, otherwise row or column a is left as it was.
   void ColUpdateWithScale(const OvDenseMatrixCore& A, size_t a, T value, size_t b) {
     EigenMatrix& m = Mat();
+    HasCol(m, a);
+    if (!SameColumnLength(m, b, A.Mat(), a)) return;
     m.col(IndexArg(b)) = m.col(IndexArg(a)) + value * A.Mat().col(IndexArg(a));
   }
   void RowUpdateWithScale(const OvDenseMatrixCore& A, size_t a, T value, size_t b) {
     EigenMatrix& m = Mat();
+    HasRow(m, a);
+    if (!SameRowLength(m, b, A.Mat(), a)) return;
     m.row(IndexArg(b)) = m.row(IndexArg(a)) + value * A.Mat().row(IndexArg(a));
   }
 
   // M(i, j) = A(:, a) . B(:, b) and M(i, j) = A(a, :) . B(b, :).
   void SetColProduct(const OvDenseMatrixCore& A, size_t a, const OvDenseMatrixCore& B, size_t b,
                      size_t i, size_t j) {
-    const T value = A.Mat().col(IndexArg(a)).dot(B.Mat().col(IndexArg(b)));
-    Mat()(IndexArg(i), IndexArg(j)) = value;
+    EigenMatrix& m = Mat();
+    CheckAccess(m, i, j);
+    const T value = SameColumnLength(A.Mat(), a, B.Mat(), b)
+                        ? T(A.Mat().col(IndexArg(a)).dot(B.Mat().col(IndexArg(b))))
+                        : T(0);
+    m(IndexArg(i), IndexArg(j)) = value;
   }
   void SetRowProduct(const OvDenseMatrixCore& A, size_t a, const OvDenseMatrixCore& B, size_t b,
                      size_t i, size_t j) {
-    const T value = A.Mat().row(IndexArg(a)).dot(B.Mat().row(IndexArg(b)));
-    Mat()(IndexArg(i), IndexArg(j)) = value;
+    EigenMatrix& m = Mat();
+    CheckAccess(m, i, j);
+    const T value = SameRowLength(A.Mat(), a, B.Mat(), b)
+                        ? T(A.Mat().row(IndexArg(a)).dot(B.Mat().row(IndexArg(b))))
+                        : T(0);
+    m(IndexArg(i), IndexArg(j)) = value;
   }
 
   // ---------------------------------------------------------------- arithmetic
@@ -437,10 +479,14 @@ class OvDenseMatrixCore {
     EigenMatrix t(m.rows(), m.cols());
     if (mode == 0) {
       OV_CHECK(reorderseq.size() == static_cast<size_t>(m.rows()), "Invalid input reorder vector size.");
-      for (Eigen::Index i = 0; i < m.rows(); ++i) t.row(i) = m.row(IndexArg(reorderseq[i]));
+      for (size_t k : reorderseq) HasRow(m, k);
+      if (m.cols() > 0)
+        for (Eigen::Index i = 0; i < m.rows(); ++i) t.row(i) = m.row(IndexArg(reorderseq[i]));
     } else {
       OV_CHECK(reorderseq.size() == static_cast<size_t>(m.cols()), "Invalid input reorder vector size.");
-      for (Eigen::Index i = 0; i < m.cols(); ++i) t.col(i) = m.col(IndexArg(reorderseq[i]));
+      for (size_t k : reorderseq) HasCol(m, k);
+      if (m.rows() > 0)
+        for (Eigen::Index i = 0; i < m.cols(); ++i) t.col(i) = m.col(IndexArg(reorderseq[i]));
     }
     Replace(std::move(t));
   }
@@ -449,9 +495,12 @@ class OvDenseMatrixCore {
   // source.
   void CopyCol(const OvDenseMatrixCore& sourceMatrix, size_t rows, size_t cols, size_t src, size_t dst) {
     EigenMatrix& m = Mat();
+    const EigenMatrix& source = sourceMatrix.Mat();
     OV_CHECK(rows == static_cast<size_t>(m.rows()), "Invalid input size!");
     OV_CHECK(src < cols, "Invalid required source column index!");
-    m.col(IndexArg(dst)) = sourceMatrix.Mat().col(IndexArg(src)).head(IndexArg(rows));
+    OV_CHECK(src < static_cast<size_t>(source.cols()) && rows <= static_cast<size_t>(source.rows()),
+             "Invalid required source column index!");
+    if (HasCol(m, dst)) m.col(IndexArg(dst)) = source.col(IndexArg(src)).head(IndexArg(rows));
   }
 
   // A new core holding M(0 .. rows-1, 0 .. cols-1).
@@ -473,8 +522,9 @@ class OvDenseMatrixCore {
   void SetColVecWithScale(const T& scale, size_t j, const T* x, size_t size) {
     EigenMatrix& m = Mat();
     OV_CHECK(static_cast<size_t>(m.rows()) == size, "Invalid input size!");
-    auto column = m.col(IndexArg(j));
-    if (size != 0) column = scale * Eigen::Map<const EigenVector>(x, IndexArg(size));
+    if (!HasCol(m, j)) return;
+    OV_CHECK(x != nullptr, "The input data array is null");
+    m.col(IndexArg(j)) = scale * Eigen::Map<const EigenVector>(x, IndexArg(size));
   }
 
   // out[j] = sum over k < width of M(k, j) * in[k] for j < length: the top-left width x length
@@ -484,6 +534,7 @@ class OvDenseMatrixCore {
     OV_CHECK(width == inSize && length == outSize, "Invalid input size!");
     const auto block = Mat().topLeftCorner(IndexArg(width), IndexArg(length));
     if (length == 0) return;
+    OV_CHECK(out != nullptr && (width == 0 || in != nullptr), "The input data array is null");
     Eigen::Map<EigenVector> y(out, IndexArg(length));
     if (width == 0) {
       y.setZero();
@@ -539,6 +590,33 @@ class OvDenseMatrixCore {
 
   // Indices and shapes beyond the signed index range become negative and Eigen rejects them.
   static Eigen::Index IndexArg(size_t n) { return static_cast<Eigen::Index>(n); }
+
+  static constexpr const char* kRowIndex = "The row index is out of range";
+  static constexpr const char* kColIndex = "The column index is out of range";
+
+  // Tests row index i; true when the row holds entries (only then may it be formed).
+  static bool HasRow(const EigenMatrix& m, size_t i) {
+    OV_CHECK(i < static_cast<size_t>(m.rows()), kRowIndex);
+    return m.cols() > 0;
+  }
+  static bool HasCol(const EigenMatrix& m, size_t j) {
+    OV_CHECK(j < static_cast<size_t>(m.cols()), kColIndex);
+    return m.rows() > 0;
+  }
+
+  // Both rows exist and are equally long; true when they hold entries.
+  static bool SameRowLength(const EigenMatrix& m, size_t i, const EigenMatrix& a, size_t k) {
+    HasRow(m, i);
+    HasRow(a, k);
+    OV_CHECK(m.cols() == a.cols(), "The row lengths of the two matrices do not match");
+    return m.cols() > 0;
+  }
+  static bool SameColumnLength(const EigenMatrix& m, size_t j, const EigenMatrix& a, size_t k) {
+    HasCol(m, j);
+    HasCol(a, k);
+    OV_CHECK(m.rows() == a.rows(), "The column lengths of the two matrices do not match");
+    return m.rows() > 0;
+  }
 
   static void CheckAccess(const EigenMatrix& m, size_t i, size_t j) {
     OV_CHECK(i < static_cast<size_t>(m.rows()) && j < static_cast<size_t>(m.cols()), "Access Validation");

@@ -11,8 +11,10 @@
 // new items are appended, a removed item closes its gap.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +55,8 @@ class OvDOKMatrixCore {
   void SetFromCSRCSC(const int* csrRowStart, const int* csrColIdx, const int* cscRowIdx,
                      const int* cscColStart, const T* csrValues, std::size_t rows, std::size_t cols,
                      std::size_t nnz) {
+    CheckCompressed(csrRowStart, csrColIdx, csrValues, rows, cols, nnz, "compressed-row");
+    CheckCompressed(cscColStart, cscRowIdx, csrValues, cols, rows, nnz, "compressed-column");
     m_num_rows = rows;
     m_num_cols = cols;
     m_nnz = nnz;
@@ -63,10 +67,10 @@ class OvDOKMatrixCore {
     }
     m_rows_of_col.resize(cols);
     for (std::size_t k = 0; k < cols; ++k)
-      m_rows_of_col[k].assign(cscRowIdx + cscColStart[k], cscRowIdx + cscColStart[k + 1]);
+      AssignSlice(m_rows_of_col[k], cscRowIdx, cscColStart[k], cscColStart[k + 1]);
     m_cols_of_row.resize(rows);
     for (std::size_t l = 0; l < rows; ++l)
-      m_cols_of_row[l].assign(csrColIdx + csrRowStart[l], csrColIdx + csrRowStart[l + 1]);
+      AssignSlice(m_cols_of_row[l], csrColIdx, csrRowStart[l], csrRowStart[l + 1]);
   }
 
   // Row des += f * row src with f = -(a[des][col] / a[src][col]), and the same on rhs (empty, or
@@ -130,6 +134,42 @@ class OvDOKMatrixCore {
   }
 
  private:
+  // list = items[begin .. end); an empty slice forms no address (items may be null then).
+  static void AssignSlice(std::vector<int>& list, const int* items, int begin, int end) {
+    if (end > begin) {
+      list.assign(items + begin, items + end);
+    } else {
+      list.clear();
+    }
+  }
+
+  // The arrays of one compressed form, tested before anything is read beyond what they admit:
+  // `outer` holds count + 1 starts, not negative, never decreasing and at most nnz; `inner`
+  // (and the values) are present wherever a vector spans entries, and every inner index lies in
+  // [0, innerCount). Repeated indices are allowed.
+  static void CheckCompressed(const int* outer, const int* inner, const T* values,
+                              std::size_t count, std::size_t innerCount, std::size_t nnz,
+                              const char* form) {
+    const std::string prefix = std::string("Invalid ") + form + " arrays: ";
+    OV_CHECK(count <= static_cast<std::size_t>(INT_MAX) && innerCount <= static_cast<std::size_t>(INT_MAX),
+             "Invalid matrix size");
+    OV_CHECK(outer != nullptr, (prefix + "the start array is missing").c_str());
+    OV_CHECK(outer[0] >= 0, (prefix + "a start is negative").c_str());
+    for (std::size_t i = 0; i < count; ++i) {
+      const long long begin = outer[i];
+      const long long end = outer[i + 1];
+      OV_CHECK(end >= begin, (prefix + "the starts must not decrease").c_str());
+      OV_CHECK(static_cast<unsigned long long>(end) <= nnz,
+               (prefix + "the starts exceed the number of entries").c_str());
+      if (end == begin) continue;
+      OV_CHECK(inner != nullptr && values != nullptr,
+               (prefix + "the index or value array is missing").c_str());
+      for (long long k = begin; k < end; ++k)
+        OV_CHECK(inner[k] >= 0 && static_cast<std::size_t>(inner[k]) < innerCount,
+                 (prefix + "an index is out of range").c_str());
+    }
+  }
+
   static void EraseFirst(std::vector<int>& list, int item) {
     auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end()) list.erase(it);

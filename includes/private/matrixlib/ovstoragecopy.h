@@ -19,7 +19,10 @@ void OvAssignStorage(Storage*& target, const Storage* source) {
     delete target;
     target = nullptr;
   } else if (source) {
-    target = new Storage(*source);
+    // Assigned into a complete object: a copy that fails frees what it had allocated.
+    auto fresh = std::make_unique<Storage>();
+    *fresh = *source;
+    target = fresh.release();
   }
 }
 
@@ -30,7 +33,9 @@ void OvAssignStorage(std::unique_ptr<Storage>& target, const std::unique_ptr<Sto
   } else if (target) {
     target.reset();
   } else if (source) {
-    target.reset(new Storage(*source));
+    auto fresh = std::make_unique<Storage>();
+    *fresh = *source;
+    target = std::move(fresh);
   }
 }
 

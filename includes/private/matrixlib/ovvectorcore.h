@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <type_traits>
@@ -55,7 +56,7 @@ class OvVectorCore {
   }
 
   OvVectorCore(const T* data, size_t n)
-      : m_size(n), m_VectorPtr(new EigenVector(Eigen::Map<const EigenVector>(data, ToIndex(n)))) {}
+      : m_size(n), m_VectorPtr(new EigenVector(Eigen::Map<const EigenVector>(CheckedData(data, n), ToIndex(n)))) {}
 
   explicit OvVectorCore(const EigenVector& x)
       : m_size(static_cast<size_t>(x.size())), m_VectorPtr(new EigenVector(x)) {}
@@ -183,7 +184,7 @@ class OvVectorCore {
 
   // v = a v + b x over a raw array of n values; n must equal the storage length (Eigen's check).
   OvVectorCore& ScaleAndAddInplace(T a, T b, const T* x, size_t n) {
-    Eigen::Map<const EigenVector> xm(x, ToIndex(n));
+    Eigen::Map<const EigenVector> xm(CheckedData(x, n), ToIndex(n));
     *m_VectorPtr = a * *m_VectorPtr + b * xm;
     return *this;
   }
@@ -192,6 +193,8 @@ class OvVectorCore {
   OvVectorCore& ScaleAndAddMultVec(T a, T b, const T* M, size_t rows, size_t cols, const T* x,
                                    size_t size) {
     OV_CHECK(cols == size && rows == static_cast<size_t>(m_VectorPtr->size()), "Invalid input size!");
+    CheckedData(M, rows != 0 && cols != 0 ? 1 : 0);
+    CheckedData(x, size);
     using EigenMatrix = Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>;
     Eigen::Map<const EigenMatrix> Mm(M, ToIndex(rows), ToIndex(cols));
     Eigen::Map<const EigenVector> xm(x, ToIndex(size));
@@ -311,6 +314,7 @@ class OvVectorCore {
 
   // Copies count values with one raw copy; reallocates only when the count changes.
   void SetFromVector(const T* values, size_t count) {
+    CheckedData(values, count);
     if (count != m_size) {
       m_VectorPtr->resize(ToIndex(count));
       m_size = count;
@@ -326,8 +330,10 @@ class OvVectorCore {
     m_size = n;
   }
 
-  // Keeps the first min(n, old length) values.
+  // Keeps the first min(n, old length) values. A length beyond the signed index range is refused
+  // (Eigen would answer it with std::bad_alloc).
   void ConservativeResize(size_t n) {
+    OV_CHECK(n <= static_cast<size_t>(PTRDIFF_MAX), "The vector length exceeds the supported range");
     m_VectorPtr->conservativeResize(ToIndex(n));
     m_size = n;
   }
@@ -385,9 +391,13 @@ class OvVectorCore {
     return *this;
   }
 
-  // Elements start .. start+len-1 take B's elements bStart .. bStart+bLen-1 (Eigen's segment and
-  // assignment checks are the guard).
+  // Elements start .. start+len-1 take B's elements bStart .. bStart+bLen-1. Both ranges are
+  // tested before Eigen forms a segment (it computes the segment's address before its own test).
   void SegmentFill(size_t start, size_t len, const OvVectorCore& B, size_t bStart, size_t bLen) {
+    OV_CHECK(FitsIn(start, len, m_size), "The segment exceeds this vector!");
+    OV_CHECK(FitsIn(bStart, bLen, B.m_size), "The segment exceeds the source vector!");
+    OV_CHECK(len == bLen, "The two segment lengths do not match!");
+    if (len == 0) return;
     auto dst = m_VectorPtr->segment(ToIndex(start), ToIndex(len));
     dst = B.m_VectorPtr->segment(ToIndex(bStart), ToIndex(bLen)).eval();
   }
@@ -474,6 +484,12 @@ class OvVectorCore {
 
  private:
   static Eigen::Index ToIndex(size_t n) { return static_cast<Eigen::Index>(n); }
+
+  // A host array that is to be read for n elements must exist.
+  static const T* CheckedData(const T* data, size_t n) {
+    OV_CHECK(data != nullptr || n == 0, "The input data array is null");
+    return data;
+  }
 
   // i + n <= size without overflow.
   static bool FitsIn(size_t i, size_t n, size_t size) { return i <= size && n <= size - i; }

@@ -56,11 +56,14 @@ template <class T, class I>
 OvCSCMatrix<T, I>::OvCSCMatrix(Core&& core)
     : pimpl(detail::OvNewCell(std::make_unique<Core>(std::move(core)))) {}
 
+// The copy is made before the cell exists, so a copy that fails leaves nothing allocated.
 template <class T, class I>
 OvCSCMatrix<T, I>::OvCSCMatrix(const M& other)
-    : OvSparseMatrixI<T, I>(other), pimpl(detail::OvNewCell(std::make_unique<Core>())) {
-  if (other.pimpl->core) *pimpl->core = *other.pimpl->core;
-}
+    : OvSparseMatrixI<T, I>(other), pimpl(detail::OvNewCell([&other] {
+        auto fresh = std::make_unique<Core>();
+        if (other.pimpl->core) *fresh = *other.pimpl->core;
+        return fresh;
+      }())) {}
 
 template <class T, class I>
 OvCSCMatrix<T, I>::OvCSCMatrix(M&& other) : pimpl(new OvHandleCell<Core>()) {

@@ -66,12 +66,15 @@ template <class T, class I>
 OvCSRMatrix<T, I>::OvCSRMatrix(Core&& core)
     : pimpl(csrhandle::NewCell<Core>([&core] { return new Core(std::move(core)); })) {}
 
-// A deep copy; a source without a core gives a 0 x 0 matrix.
+// A deep copy; a source without a core gives a 0 x 0 matrix. The copy is made before the cell
+// exists, so a copy that fails leaves nothing allocated.
 template <class T, class I>
 OvCSRMatrix<T, I>::OvCSRMatrix(const M& other)
-    : OvSparseMatrixI<T, I>(other), pimpl(csrhandle::NewCell<Core>([] { return new Core(); })) {
-  if (other.pimpl && other.pimpl->core) *pimpl->core = *other.pimpl->core;
-}
+    : OvSparseMatrixI<T, I>(other), pimpl(csrhandle::NewCell<Core>([&other] {
+        auto fresh = std::make_unique<Core>();
+        if (other.pimpl && other.pimpl->core) *fresh = *other.pimpl->core;
+        return fresh.release();
+      })) {}
 
 // Takes the source's core; the source keeps its cell without a core.
 template <class T, class I>
