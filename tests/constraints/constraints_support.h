@@ -18,6 +18,7 @@
 #include "OvMPC.h"
 #include "platform/oveigen.h"
 #include "support/ovtest_check.h"
+#include "support/ovtest_param_names.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace mpctest {

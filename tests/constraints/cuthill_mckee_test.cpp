@@ -55,6 +55,7 @@ struct PatternCase {
   std::vector<std::pair<size_t, size_t>> edges;
   Seq expected;
 };
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
 
 class CuthillMckeeSequence : public testing::TestWithParam<PatternCase> {};
 
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Node 0 is placed first; the next search looks at positions 1 to 3 only.
                     PatternCase{"TwoComponents", 5, {{1, 2}, {1, 3}, {2, 3}, {3, 4}}, {4, 3, 2, 1, 0}},
                     PatternCase{"Diagonal", 4, {}, {3, 2, 1, 0}}),
-    [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 TEST(CuthillMckeePattern, AnEntryOfOneEMinus16IsAnEdgeAndNineEMinus17IsNot) {
   EXPECT_EQ(CuthillMckeeCore::CalculateReorderSequence(SymmetricPattern(3, {{0, 2}}, 1e-16)), (Seq{2, 0, 1}));

@@ -157,6 +157,7 @@ struct MessageCase {
   int method;
   const char* message;
 };
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class ApplyReorder : public testing::TestWithParam<MessageCase> {};
 
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "The cuthill-mckee reorder method for master-slave dof selection is selected\n"},
                     MessageCase{"None", 2, "No reorder method for master-slave dof selection is selected\n"},
                     MessageCase{"Unknown", 7, ""}),
-    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 TEST(RebuildCoeffMatrix, DenseEntriesAtTheToleranceAreWritten) {
   MPC<double, int> mpc({{{1, 1.0}, {2, 5e-11}}}, {1.0}, OvMatrixType::Dense, {});

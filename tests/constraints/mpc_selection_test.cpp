@@ -33,6 +33,7 @@ struct SelectionCase {
   Ints preferred;
   Outcome expected;
 };
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 
 Outcome Select(OvMatrixType form, const SelectionCase& c) {
   MPC<double, int> mpc(c.rows, c.rhs, form, c.preferred);

@@ -36,6 +36,7 @@ struct PathCase {
   int m;
   double ratio;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class BuildTsmPaths : public testing::TestWithParam<PathCase> {};
 
@@ -63,7 +64,7 @@ TEST_P(BuildTsmPaths, InverseAndTransformationSatisfyTheirEquations) {
 INSTANTIATE_TEST_SUITE_P(Paths, BuildTsmPaths,
                          testing::Values(PathCase{"DenseSmall", 6, 3, 0.5}, PathCase{"DenseByRatio", 14, 4, 1.0},
                                          PathCase{"Sparse", 14, 4, 0.99}, PathCase{"SparseOneColumn", 11, 1, 0.1}),
-                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+                         ovtest::NameOfRow());
 
 TEST(BuildTsm, TheSparsePathDropsEntriesAtTheTolerance) {
   const int n = 11;
@@ -96,7 +97,7 @@ TEST_P(SingularS, FailsACheckAndLeavesTheOutputsAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, SingularS,
                          testing::Values(PathCase{"Dense", 4, 2, 2.0}, PathCase{"Sparse", 12, 2, 0.5}),
-                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+                         ovtest::NameOfRow());
 
 TEST(BuildTsm, ChecksSizesBeforeAnyWork) {
   MPC<double, int> mpc;
