@@ -21,7 +21,7 @@ find_package(LAPACK REQUIRED)
 
 add_library(ov_deps INTERFACE)
 target_link_libraries(ov_deps INTERFACE Eigen3::Eigen)
-target_include_directories(ov_deps SYSTEM INTERFACE ${OV_SUITESPARSE_INCLUDE})
+target_include_directories(ov_deps SYSTEM INTERFACE ${OV_SUITESPARSE_INCLUDE} ${OV_MUMPS_SEQ_INCLUDE})
 target_link_libraries(ov_deps INTERFACE
   ${OV_LIB_cholmod} ${OV_LIB_umfpack} ${OV_LIB_amd} ${OV_LIB_colamd} ${OV_LIB_camd}
   ${OV_LIB_ccolamd} ${OV_LIB_suitesparseconfig}

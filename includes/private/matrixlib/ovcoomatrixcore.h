@@ -27,6 +27,7 @@
 #include "matrixlib/ovcoovectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -209,20 +210,22 @@ class OvCOOMatrixCore {
   // ---- printing -----------------------------------------------------------------------------
 
   void print() const {
-    std::cout << "i vector: " << std::endl;
-    for (int k = 0; k < nnz; ++k) std::cout << row[k] << " , ";
-    std::cout << std::endl;
-    std::cout << "j vector: " << std::endl;
-    for (int k = 0; k < nnz; ++k) std::cout << col[k] << " , ";
-    std::cout << std::endl;
-    std::cout << "value vector: " << std::endl;
-    for (int k = 0; k < nnz; ++k) std::cout << value[k] << " , ";
-    std::cout << std::endl;
+    OvPrint out;
+    out << "i vector: " << std::endl;
+    for (int k = 0; k < nnz; ++k) out << row[k] << " , ";
+    out << std::endl;
+    out << "j vector: " << std::endl;
+    for (int k = 0; k < nnz; ++k) out << col[k] << " , ";
+    out << std::endl;
+    out << "value vector: " << std::endl;
+    for (int k = 0; k < nnz; ++k) out << value[k] << " , ";
+    out << std::endl;
   }
 
   void printTriplet() const {
+    OvPrint out;
     for (int k = 0; k < nnz; ++k)
-      std::cout << "(" << row[k] << "," << col[k] << "): " << value[k] << std::endl;
+      out << "(" << row[k] << "," << col[k] << "): " << value[k] << std::endl;
   }
 
   // The nr x nc block at (r0, c0) as a dense table: fixed, precision 3, left-aligned in 12
@@ -245,10 +248,11 @@ class OvCOOMatrixCore {
     } else {
       m.setFromTriplets(triplets.begin(), triplets.end());
     }
+    OvPrint out;
     for (int i = 0; i < nr; ++i) {
-      std::cout << std::fixed << std::setprecision(3) << std::left;
-      for (int j = 0; j < nc; ++j) std::cout << std::setw(12) << m.coeff(r0 + i, c0 + j);
-      std::cout << std::endl;
+      out << std::fixed << std::setprecision(3) << std::left;
+      for (int j = 0; j < nc; ++j) out << std::setw(12) << m.coeff(r0 + i, c0 + j);
+      out << std::endl;
     }
   }
 

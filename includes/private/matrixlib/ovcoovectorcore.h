@@ -22,6 +22,7 @@
 #include "OvTypes.h"
 #include "matrixlib/ovindexrange.h"
 #include "platform/ovcheck.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -170,10 +171,10 @@ class OvCOOVectorCore {
   }
 
   void Print() const {
-    std::cout << std::endl;
-    for (const Entry& e : m_cooVec)
-      std::cout << "(" << e.row << "," << e.col << "): " << e.value << std::endl;
-    std::cout << std::endl;
+    OvPrint out;
+    out << std::endl;
+    for (const Entry& e : m_cooVec) out << "(" << e.row << "," << e.col << "): " << e.value << std::endl;
+    out << std::endl;
   }
 
  private:

@@ -32,6 +32,7 @@
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -366,7 +367,8 @@ class OvCSCMatrixCore {
   // left-aligned in a field of width w.
   void Print(int w) const {
     CheckMatrix();
-    std::ostream& os = std::cout;
+    OvPrint print;
+    std::ostream& os = print.stream();
     const std::size_t stored = nonZeros();
     os << std::endl << "column index vector: " << std::endl;
     for (std::size_t j = 0; j <= cols(); ++j)
@@ -388,7 +390,7 @@ class OvCSCMatrixCore {
   // Eigen's stream output: the storage listing (checks are on), then the dense picture.
   void PrintEigen() const {
     CheckMatrix();
-    std::cout << *m_Matrix << std::endl;
+    OvPrint() << *m_Matrix << std::endl;
   }
 
  private:

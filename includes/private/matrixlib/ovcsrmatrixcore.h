@@ -30,6 +30,7 @@
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -674,7 +675,8 @@ class OvCSRMatrixCore {
       packed = detail::OvCopyOf<EigenSparse>(*m_Matrix);
       m = packed.get();
     }
-    std::ostream& os = std::cout;
+    OvPrint print;
+    std::ostream& os = print.stream();
     os.setf(std::ios::left, std::ios::adjustfield);
     const Eigen::Index nnz = m->nonZeros();
     os << std::endl << "row index vector::" << std::endl;
@@ -695,7 +697,7 @@ class OvCSRMatrixCore {
   // then a line end.
   void Print() const {
     CheckMatrix();
-    std::cout << *m_Matrix << std::endl;
+    OvPrint() << *m_Matrix << std::endl;
   }
 
   // ---- array validation --------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
 #include "platform/ovrandom.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -576,7 +577,7 @@ class OvDenseMatrixCore {
   // ---------------------------------------------------------------- printing
 
   // Eigen's default stream format, then a line end (an empty matrix prints only the line end).
-  void Print() const { std::cout << Mat() << std::endl; }
+  void Print() const { OvPrint() << Mat() << std::endl; }
 
  private:
   static constexpr const char* kSizeMismatch = "The Matrix size does not match another matrix size!";

@@ -22,6 +22,7 @@
 #include "platform/oveigen.h"
 #include "platform/ovcheck.h"
 #include "platform/ovrandom.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -458,13 +459,14 @@ class OvVectorCore {
   // ---- printing --------------------------------------------------------------------------------
 
   // The whole vector in Eigen's default stream format, then a line end.
-  void Print() const { std::cout << *m_VectorPtr << std::endl; }
+  void Print() const { OvPrint() << *m_VectorPtr << std::endl; }
 
   // Elements start .. end-1 in column layout (one per line, then an empty line) or row layout
   // (" [   a   b ] "). The position is held as a 32-bit int; an index beyond the vector stops
   // the print after what was written. The left-adjust flag stays set on std::cout.
   void Print(OvUInt64 start, OvUInt64 end, bool column) const {
-    std::ostream& os = std::cout;
+    OvPrint print;
+    std::ostream& os = print.stream();
     os << std::endl;
     if (column) {
       for (int i = static_cast<int>(start); static_cast<OvUInt64>(i) < end; ++i) {

@@ -19,6 +19,42 @@
 namespace ORVANE {
 namespace Matrix {
 
+// Every step the library records, each with an id of its own; OvStepLabel gives the name it is
+// reported under.
+enum class OvStep : int {
+  // solver cores
+  SolverInit = 1,          // "ViZuzaro-init"
+  SolverIterate = 2,       // "ViZuzaro-IterSolve"
+  SolverPrecondInit = 3,   // "ViZuzaro-PrecondInit"
+  SolverNormalize = 4,     // "ViZuzaro-EquNormlize"
+  SolverProduct = 5,       // "IterSolve-spMV"
+  SolverPrecondSolve = 6,  // "IterSolve-precondSolve"
+  SolverPrint = 7,         // "IterSolve-Print"
+  // preconditioner cores
+  PrecondFactorize = 10,    // "factorize"
+  PrecondSolve = 11,        // "solve"
+  DiagonalPositions = 20,   // "GetDiagIdx"
+  ForwardTriangle = 30,     // "ForwardSub-triangleInput"
+  ForwardInPlace = 31,      // "ForwardSub-Inplace"
+  ForwardDiagonal = 32,     // "Forwardsub-AdiagIdxVec"
+  SorForward = 33,          // "SORForward-AdiagIdxVec"
+  SsorForward = 34,         // "SSORForward-AdiagIdxVec"
+  BackTriangle = 40,        // "BackSubstitute-triangleInput"
+  BackInPlace = 41,         // "BackSubstitute-triInplace"
+  BackDiagonal = 42,        // "BackSubstite-AdiagIdxVec"
+  SorBack = 43,             // "SORBack-AdiagIdxVec"
+  SsorBack = 44,            // "SSORBack-AdiagIdxVec"
+  // ILUT elimination
+  IlutTotal = 50,      // "OVTEST ILUT 0"
+  IlutRowNorm = 51,    // "OVTEST ILUT 1"
+  IlutEliminate = 52,  // "OVTEST ILUT 2"
+  IlutGrow = 53,       // "OVTEST ILUT 3"
+  IlutDiagonal = 54,   // "OVTEST ILUT 4"
+};
+
+// The report name of a step.
+OV_API const char* OvStepLabel(OvStep step);
+
 // One step's accumulated figures.
 struct OvStatisticsRecord {
   int FunctCallNums = 0;    // how often the step was started
@@ -48,6 +84,13 @@ class OV_API OvStatistics {
   // Marks the end of step `id`: adds the interval since its start and notes the memory.
   // A stop without a pending start of the same id is ignored.
   void Stop(int id);
+  // The same for a step of the library; nothing is built or looked up while disabled.
+  void Start(OvStep step) {
+    if (m_enabled) Start(static_cast<int>(step), OvStepLabel(step));
+  }
+  void Stop(OvStep step) {
+    if (m_enabled) Stop(static_cast<int>(step));
+  }
   // Appends the summary of every step slower than `threshold` seconds to "OvTest.time" in the
   // report directory and prints it; only the choice of the directory happens when disabled.
   void Report(const std::string& caseName, double threshold);
@@ -71,6 +114,22 @@ class OV_API OvStatistics {
   std::ofstream m_file;
   Clock m_clock;
   MemoryProbe m_memory;
+};
+
+// Records one step for the lifetime of the object: started on construction, stopped on
+// destruction, so early returns and exceptions stop it as well.
+class OvStepTimer {
+ public:
+  OvStepTimer(OvStatistics& statistics, OvStep step) : m_statistics(statistics), m_step(step) {
+    m_statistics.Start(step);
+  }
+  ~OvStepTimer() { m_statistics.Stop(m_step); }
+  OvStepTimer(const OvStepTimer&) = delete;
+  OvStepTimer& operator=(const OvStepTimer&) = delete;
+
+ private:
+  OvStatistics& m_statistics;
+  OvStep m_step;
 };
 
 // The report directory rule: the directory of the host executable, or the part of its path up

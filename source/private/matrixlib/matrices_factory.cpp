@@ -1,11 +1,11 @@
 // The solver and preconditioner factory: creates each named object once and owns it.
 
 #include <cctype>
-#include <iostream>
 #include <map>
 #include <string>
 
 #include "OvLinIterSparseFactory.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -35,27 +35,51 @@ std::string UpperCased(const std::string& name) {
   return key;
 }
 
-void PrintSolverFailure() { std::cout << "solver pointer construct failed, return nullptr!" << std::endl; }
+void PrintSolverFailure() { OvPrint() << "solver pointer construct failed, return nullptr!" << std::endl; }
 
-template <class T, class I>
-OvLinIterSparseSolver<T, I>* NewSolver(const std::string& key) {
-  if (key == "OVPCG") return new OvLinPCGSparseSolver<T, I>();
-  if (key == "OVBICGSTAB") return new OvLinBICGSTABSparseSolver<T, I>();
-  if (key == "OVGMRES") return new OvLinGMRESSparseSolver<T, I>();
-  return nullptr;
+// The names the factory knows (upper case) and how each object is made.
+template <class Base, class Made>
+Base* Make() {
+  return new Made();
 }
 
 template <class T, class I>
-OvLinSparsePrecond<T, I>* NewPrecond(const std::string& key) {
-  if (key == "IDENTITY") return new OvLinIdentitySparsePrecond<T, I>();
-  if (key == "JACOBI") return new OvLinJacobiSparsePrecond<T, I>();
-  if (key == "GS") return new OvLinGSSparsePrecond<T, I>();
-  if (key == "SGS") return new OvLinSGSSparsePrecond<T, I>();
-  if (key == "SOR") return new OvLinSORSparsePrecond<T, I>();
-  if (key == "SSOR") return new OvLinSSORSparsePrecond<T, I>();
-  if (key == "ILU0") return new OvLinILU0SparsePrecond<T, I>();
-  if (key == "ILUT") return new OvLinILUTSparsePrecond<T, I>();
-  return nullptr;
+using SolverCreator = OvLinIterSparseSolver<T, I>* (*)();
+template <class T, class I>
+using PrecondCreator = OvLinSparsePrecond<T, I>* (*)();
+
+template <class T, class I>
+const std::map<std::string, SolverCreator<T, I>>& SolverTable() {
+  using S = OvLinIterSparseSolver<T, I>;
+  static const std::map<std::string, SolverCreator<T, I>> table = {
+      {"OVPCG", &Make<S, OvLinPCGSparseSolver<T, I>>},
+      {"OVBICGSTAB", &Make<S, OvLinBICGSTABSparseSolver<T, I>>},
+      {"OVGMRES", &Make<S, OvLinGMRESSparseSolver<T, I>>},
+  };
+  return table;
+}
+
+template <class T, class I>
+const std::map<std::string, PrecondCreator<T, I>>& PrecondTable() {
+  using P = OvLinSparsePrecond<T, I>;
+  static const std::map<std::string, PrecondCreator<T, I>> table = {
+      {"IDENTITY", &Make<P, OvLinIdentitySparsePrecond<T, I>>},
+      {"JACOBI", &Make<P, OvLinJacobiSparsePrecond<T, I>>},
+      {"GS", &Make<P, OvLinGSSparsePrecond<T, I>>},
+      {"SGS", &Make<P, OvLinSGSSparsePrecond<T, I>>},
+      {"SOR", &Make<P, OvLinSORSparsePrecond<T, I>>},
+      {"SSOR", &Make<P, OvLinSSORSparsePrecond<T, I>>},
+      {"ILU0", &Make<P, OvLinILU0SparsePrecond<T, I>>},
+      {"ILUT", &Make<P, OvLinILUTSparsePrecond<T, I>>},
+  };
+  return table;
+}
+
+// A new object for a known name, null for any other.
+template <class Creator>
+auto Create(const std::map<std::string, Creator>& table, const std::string& key) -> decltype(table.begin()->second()) {
+  const auto found = table.find(key);
+  return found == table.end() ? nullptr : found->second();
 }
 
 // Drops one factory's reference; the last one releases the implementation and its objects.
@@ -109,7 +133,7 @@ OvLinIterSparseSolver<T, I>* OvLinIterSparseFactory<T, I>::CreateSolver(const st
   auto& solvers = Impl().m_solvers;
   const std::string key = UpperCased(name);
   if (solvers.find(key) == solvers.end()) {
-    OvLinIterSparseSolver<T, I>* solver = NewSolver<T, I>(key);
+    OvLinIterSparseSolver<T, I>* solver = Create(SolverTable<T, I>(), key);
     if (!solver) PrintSolverFailure();
     solvers[key] = solver;
   }
@@ -135,7 +159,7 @@ OvLinSparsePrecond<T, I>* OvLinIterSparseFactory<T, I>::CreatePrecond(const std:
   auto& preconds = Impl().m_preconds;
   const std::string key = UpperCased(name);
   if (preconds.find(key) == preconds.end()) {
-    OvLinSparsePrecond<T, I>* precond = NewPrecond<T, I>(key);
+    OvLinSparsePrecond<T, I>* precond = Create(PrecondTable<T, I>(), key);
     if (!precond) preconds["NONE"] = nullptr;
     preconds[key] = precond;
   }

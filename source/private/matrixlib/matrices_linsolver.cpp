@@ -111,7 +111,7 @@ int OvLinIterSparseSolver<T, I>::OvSolveWithGuess(const OvCSRMatrix<T, I>& A, co
 
 template <class T, class I>
 OvTolCriteria OvLinIterSparseSolver<T, I>::GetTolCriteria() {
-  return static_cast<OvTolCriteria>(detail::OvCoreOf(*this).GetTolCriteria());
+  return detail::OvCoreOf(*this).GetTolCriteria();
 }
 
 template <class T, class I>
@@ -186,7 +186,7 @@ void OvLinIterSparseSolver<T, I>::SetTolerance(const double& absTol, const doubl
 
 template <class T, class I>
 void OvLinIterSparseSolver<T, I>::SetTolCriteria(const OvTolCriteria& crit) {
-  detail::OvCoreOf(*this).SetTolCriteria(static_cast<int>(crit));
+  detail::OvCoreOf(*this).SetTolCriteria(crit);
 }
 
 // Maps 0..3 to themselves and every other value to the relative criterion; the solver is not

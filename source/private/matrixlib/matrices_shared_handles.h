@@ -8,6 +8,7 @@
 
 #include "OvSharedCell.h"
 #include "platform/ovcheck.h"
+#include "ovruntime/ovoutput.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -36,7 +37,7 @@ void OvShareCell(OvSharedCell<Core>*& target, OvSharedCell<Core>* source) {
 
 // Printed when a kind-specific operation finds a core of another kind.
 inline void OvPrintNotDerived() {
-  std::cout << "The class isn't derived from the base of OvLinSolver class!" << std::endl;
+  OvPrint() << "The class isn't derived from the base of OvLinSolver class!" << std::endl;
 }
 
 }  // namespace detail

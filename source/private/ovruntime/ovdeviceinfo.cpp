@@ -1,4 +1,5 @@
 #include "ovruntime/ovdeviceinfo.h"
+#include "ovruntime/ovoutput.h"
 
 #include <cstring>
 #include <iostream>
@@ -82,8 +83,8 @@ void ReadExtendedLeaf1(const OvCpuidRegs& r, CPUINFO& c) {
 }
 
 // One report line: the label, then "Yes" or "No", then a line end.
-void FlagLine(const char* label, bool flag) {
-  std::cout << label << (flag ? "Yes" : "No") << std::endl;
+void FlagLine(std::ostream& out, const char* label, bool flag) {
+  out << label << (flag ? "Yes" : "No") << std::endl;
 }
 
 }  // namespace
@@ -152,79 +153,81 @@ CPUINFO OvDeviceInfo::getCPUInfo() { return *pimpl->core; }
 
 void OvDeviceInfo::print() {
   const CPUINFO& c = *pimpl->core;
+  OvPrint print;
+  std::ostream& out = print.stream();
 
-  std::cout << "CPU Vendor:" << std::endl;
-  FlagLine("    AMD         = ", c.isAMD);
-  FlagLine("    Intel       = ", c.isIntel);
-  std::cout << std::endl;
+  out << "CPU Vendor:" << std::endl;
+  FlagLine(out, "    AMD         = ", c.isAMD);
+  FlagLine(out, "    Intel       = ", c.isIntel);
+  out << std::endl;
 
-  std::cout << "OS Features:" << std::endl;
-  FlagLine("    64-bit      = ", c.is64Bit);
-  FlagLine("    OS AVX      = ", c.osAVX);
-  FlagLine("    OS AVX512   = ", c.osAVX512);
-  std::cout << std::endl;
+  out << "OS Features:" << std::endl;
+  FlagLine(out, "    64-bit      = ", c.is64Bit);
+  FlagLine(out, "    OS AVX      = ", c.osAVX);
+  FlagLine(out, "    OS AVX512   = ", c.osAVX512);
+  out << std::endl;
 
-  std::cout << "Hardware Features:" << std::endl;
-  FlagLine("    MMX         = ", c.hasMMX);
-  FlagLine("    x64         = ", c.hasX64);
-  FlagLine("    ABM         = ", c.hasABM);
-  FlagLine("    RDRAND      = ", c.hasRDRAND);
-  FlagLine("    RDSEED      = ", c.hasRDSEED);
-  FlagLine("    BMI1        = ", c.hasBMI1);
-  FlagLine("    BMI2        = ", c.hasBMI2);
-  FlagLine("    ADX         = ", c.hasADX);
-  FlagLine("    MPX         = ", c.hasMPX);
-  FlagLine("    PREFETCHW   = ", c.hasPREFETCHW);
-  FlagLine("    PREFETCHWT1 = ", c.hasPREFETCHWT1);
-  FlagLine("    RDPID       = ", c.hasRDPID);
-  FlagLine("    GFNI        = ", c.hasGFNI);
-  FlagLine("    VAES        = ", c.hasVAES);
-  std::cout << std::endl;
+  out << "Hardware Features:" << std::endl;
+  FlagLine(out, "    MMX         = ", c.hasMMX);
+  FlagLine(out, "    x64         = ", c.hasX64);
+  FlagLine(out, "    ABM         = ", c.hasABM);
+  FlagLine(out, "    RDRAND      = ", c.hasRDRAND);
+  FlagLine(out, "    RDSEED      = ", c.hasRDSEED);
+  FlagLine(out, "    BMI1        = ", c.hasBMI1);
+  FlagLine(out, "    BMI2        = ", c.hasBMI2);
+  FlagLine(out, "    ADX         = ", c.hasADX);
+  FlagLine(out, "    MPX         = ", c.hasMPX);
+  FlagLine(out, "    PREFETCHW   = ", c.hasPREFETCHW);
+  FlagLine(out, "    PREFETCHWT1 = ", c.hasPREFETCHWT1);
+  FlagLine(out, "    RDPID       = ", c.hasRDPID);
+  FlagLine(out, "    GFNI        = ", c.hasGFNI);
+  FlagLine(out, "    VAES        = ", c.hasVAES);
+  out << std::endl;
 
-  std::cout << "SIMD: 128-bit" << std::endl;
-  FlagLine("    SSE         = ", c.hasSSE);
-  FlagLine("    SSE2        = ", c.hasSSE2);
-  FlagLine("    SSE3        = ", c.hasSSE3);
-  FlagLine("    SSSE3       = ", c.hasSSSE3);
-  FlagLine("    SSE4a       = ", c.hasSSE4a);
-  FlagLine("    SSE4.1      = ", c.hasSSE41);
-  FlagLine("    SSE4.2      = ", c.hasSSE42);
-  FlagLine("    AES-NI      = ", c.hasAES);
-  FlagLine("    SHA         = ", c.hasSHA);
-  std::cout << std::endl;
+  out << "SIMD: 128-bit" << std::endl;
+  FlagLine(out, "    SSE         = ", c.hasSSE);
+  FlagLine(out, "    SSE2        = ", c.hasSSE2);
+  FlagLine(out, "    SSE3        = ", c.hasSSE3);
+  FlagLine(out, "    SSSE3       = ", c.hasSSSE3);
+  FlagLine(out, "    SSE4a       = ", c.hasSSE4a);
+  FlagLine(out, "    SSE4.1      = ", c.hasSSE41);
+  FlagLine(out, "    SSE4.2      = ", c.hasSSE42);
+  FlagLine(out, "    AES-NI      = ", c.hasAES);
+  FlagLine(out, "    SHA         = ", c.hasSHA);
+  out << std::endl;
 
-  std::cout << "SIMD: 256-bit" << std::endl;
-  FlagLine("    AVX         = ", c.hasAVX);
-  FlagLine("    XOP         = ", c.hasXOP);
-  FlagLine("    FMA3        = ", c.hasFMA3);
-  FlagLine("    FMA4        = ", c.hasFMA4);
-  FlagLine("    AVX2        = ", c.hasAVX2);
-  std::cout << std::endl;
+  out << "SIMD: 256-bit" << std::endl;
+  FlagLine(out, "    AVX         = ", c.hasAVX);
+  FlagLine(out, "    XOP         = ", c.hasXOP);
+  FlagLine(out, "    FMA3        = ", c.hasFMA3);
+  FlagLine(out, "    FMA4        = ", c.hasFMA4);
+  FlagLine(out, "    AVX2        = ", c.hasAVX2);
+  out << std::endl;
 
-  std::cout << "SIMD: 512-bit" << std::endl;
-  FlagLine("    AVX512-F         = ", c.hasAVX512F);
-  FlagLine("    AVX512-CD        = ", c.hasAVX512CD);
-  FlagLine("    AVX512-PF        = ", c.hasAVX512PF);
-  FlagLine("    AVX512-ER        = ", c.hasAVX512ER);
-  FlagLine("    AVX512-VL        = ", c.hasAVX512VL);
-  FlagLine("    AVX512-BW        = ", c.hasAVX512BW);
-  FlagLine("    AVX512-DQ        = ", c.hasAVX512DQ);
-  FlagLine("    AVX512-IFMA      = ", c.hasAVX512IFMA);
-  FlagLine("    AVX512-VBMI      = ", c.hasAVX512VBMI);
-  FlagLine("    AVX512-VPOPCNTDQ = ", c.hasAVX512VPOPCNTDQ);
-  FlagLine("    AVX512-4FMAPS    = ", c.hasAVX5124FMAPS);
-  FlagLine("    AVX512-4VNNIW    = ", c.hasAVX5124VNNIW);
-  FlagLine("    AVX512-VBMI2     = ", c.hasAVX512VBMI2);
-  FlagLine("    AVX512-VPCLMUL   = ", c.hasVPCLMULQDQ);
-  FlagLine("    AVX512-VNNI      = ", c.hasAVX512VNNI);
-  FlagLine("    AVX512-BITALG    = ", c.hasAVX512BITALG);
-  FlagLine("    AVX512-BF16      = ", c.hasAVX512BF16);
-  std::cout << std::endl;
+  out << "SIMD: 512-bit" << std::endl;
+  FlagLine(out, "    AVX512-F         = ", c.hasAVX512F);
+  FlagLine(out, "    AVX512-CD        = ", c.hasAVX512CD);
+  FlagLine(out, "    AVX512-PF        = ", c.hasAVX512PF);
+  FlagLine(out, "    AVX512-ER        = ", c.hasAVX512ER);
+  FlagLine(out, "    AVX512-VL        = ", c.hasAVX512VL);
+  FlagLine(out, "    AVX512-BW        = ", c.hasAVX512BW);
+  FlagLine(out, "    AVX512-DQ        = ", c.hasAVX512DQ);
+  FlagLine(out, "    AVX512-IFMA      = ", c.hasAVX512IFMA);
+  FlagLine(out, "    AVX512-VBMI      = ", c.hasAVX512VBMI);
+  FlagLine(out, "    AVX512-VPOPCNTDQ = ", c.hasAVX512VPOPCNTDQ);
+  FlagLine(out, "    AVX512-4FMAPS    = ", c.hasAVX5124FMAPS);
+  FlagLine(out, "    AVX512-4VNNIW    = ", c.hasAVX5124VNNIW);
+  FlagLine(out, "    AVX512-VBMI2     = ", c.hasAVX512VBMI2);
+  FlagLine(out, "    AVX512-VPCLMUL   = ", c.hasVPCLMULQDQ);
+  FlagLine(out, "    AVX512-VNNI      = ", c.hasAVX512VNNI);
+  FlagLine(out, "    AVX512-BITALG    = ", c.hasAVX512BITALG);
+  FlagLine(out, "    AVX512-BF16      = ", c.hasAVX512BF16);
+  out << std::endl;
 
-  std::cout << "Summary:" << std::endl;
-  FlagLine("    Safe to use AVX:     ", c.hasAVX && c.osAVX);
-  FlagLine("    Safe to use AVX512:  ", c.hasAVX512F && c.osAVX512);
-  std::cout << std::endl;
+  out << "Summary:" << std::endl;
+  FlagLine(out, "    Safe to use AVX:     ", c.hasAVX && c.osAVX);
+  FlagLine(out, "    Safe to use AVX512:  ", c.hasAVX512F && c.osAVX512);
+  out << std::endl;
 }
 
 }  // namespace Matrix

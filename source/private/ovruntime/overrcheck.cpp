@@ -1,4 +1,5 @@
 #include "ovruntime/overrcheck.h"
+#include "ovruntime/ovoutput.h"
 
 #include <cstdio>
 #include <fstream>
@@ -34,10 +35,10 @@ OvErrCheck& OvErrCheck::GetInstance() {
 void OvErrCheck::WriteLog(const std::string& dir, const std::string& fileName, const std::string& tag) {
   const std::string path = dir + fileName;
   if (path.empty()) {
-    std::cerr << "Input File path is not existed or invalid!" << std::endl;
+    OvPrint(OvOutputChannel::Err) << "Input File path is not existed or invalid!" << std::endl;
     return;
   }
-  std::cout << tag << "The ViZuzaro log file is output to: " << path << std::endl;
+  OvPrint() << tag << "The ViZuzaro log file is output to: " << path << std::endl;
 
   // A file that cannot be opened leaves the stream failed, so the writes below do nothing.
   std::ofstream log(path, std::ios::out | std::ios::app);

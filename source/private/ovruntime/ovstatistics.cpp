@@ -1,4 +1,5 @@
 #include "ovruntime/ovstatistics.h"
+#include "ovruntime/ovoutput.h"
 
 #include <chrono>
 #include <iomanip>
@@ -39,6 +40,37 @@ void RecordColumns(std::ostream& out, int rowId, const OvStatisticsRecord& r) {
 }
 
 }  // namespace
+
+const char* OvStepLabel(OvStep step) {
+  switch (step) {
+    case OvStep::SolverInit: return "ViZuzaro-init";
+    case OvStep::SolverIterate: return "ViZuzaro-IterSolve";
+    case OvStep::SolverPrecondInit: return "ViZuzaro-PrecondInit";
+    case OvStep::SolverNormalize: return "ViZuzaro-EquNormlize";
+    case OvStep::SolverProduct: return "IterSolve-spMV";
+    case OvStep::SolverPrecondSolve: return "IterSolve-precondSolve";
+    case OvStep::SolverPrint: return "IterSolve-Print";
+    case OvStep::PrecondFactorize: return "factorize";
+    case OvStep::PrecondSolve: return "solve";
+    case OvStep::DiagonalPositions: return "GetDiagIdx";
+    case OvStep::ForwardTriangle: return "ForwardSub-triangleInput";
+    case OvStep::ForwardInPlace: return "ForwardSub-Inplace";
+    case OvStep::ForwardDiagonal: return "Forwardsub-AdiagIdxVec";
+    case OvStep::SorForward: return "SORForward-AdiagIdxVec";
+    case OvStep::SsorForward: return "SSORForward-AdiagIdxVec";
+    case OvStep::BackTriangle: return "BackSubstitute-triangleInput";
+    case OvStep::BackInPlace: return "BackSubstitute-triInplace";
+    case OvStep::BackDiagonal: return "BackSubstite-AdiagIdxVec";
+    case OvStep::SorBack: return "SORBack-AdiagIdxVec";
+    case OvStep::SsorBack: return "SSORBack-AdiagIdxVec";
+    case OvStep::IlutTotal: return "OVTEST ILUT 0";
+    case OvStep::IlutRowNorm: return "OVTEST ILUT 1";
+    case OvStep::IlutEliminate: return "OVTEST ILUT 2";
+    case OvStep::IlutGrow: return "OVTEST ILUT 3";
+    case OvStep::IlutDiagonal: return "OVTEST ILUT 4";
+  }
+  return "";
+}
 
 OvInt64 OvSteadyClockNanoseconds() {
   const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
@@ -91,7 +123,7 @@ void OvStatistics::Report(const std::string& caseName, double threshold) {
   if (!m_enabled) return;
 
   const std::string path = dir + "OvTest.time";
-  std::cout << "the SummaryInfo of test case is output in: " << path << std::endl;
+  OvPrint() << "the SummaryInfo of test case is output in: " << path << std::endl;
 
   // A file that cannot be opened leaves the stream failed, so the writes below do nothing.
   m_file.open(path, std::ios::out | std::ios::app);
@@ -106,12 +138,14 @@ void OvStatistics::Report(const std::string& caseName, double threshold) {
   }
   m_file.close();
 
-  std::cout << std::endl;
-  std::cout << "*********the elapse time of " << caseName << " is followed*********" << std::endl;
-  HeaderColumns(std::cout);
+  OvPrint print;
+  std::ostream& out = print.stream();
+  out << std::endl;
+  out << "*********the elapse time of " << caseName << " is followed*********" << std::endl;
+  HeaderColumns(out);
   int row = 0;
   for (const auto& entry : m_records) {
-    if (entry.second.elapseTime > threshold) RecordColumns(std::cout, ++row, entry.second);
+    if (entry.second.elapseTime > threshold) RecordColumns(out, ++row, entry.second);
   }
 }
 

@@ -56,17 +56,14 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
   int Run(const Csr& A, const Vec& b, Vec& x, Precond* M, OvUInt64& iterations, T& error) {
     const bool plain = (M == nullptr);
     const T bNorm = b.vec().norm();
-    if (this->IsZeroRhs(bNorm)) {
-      x.vec().setZero();
-      error = 0;
-      iterations = plain ? 1 : 0;
-      return OvStatus::Success;
-    }
+    if (this->IsZeroRhs(bNorm)) return Core::ZeroRhs(x, plain ? 1 : 0, iterations, error);
     const OvUInt64 budget = iterations;
     const T threshold = error;
     const size_t n = Core::SizeOf(x);
     if (this->RowsMismatch(A, n)) return Core::Flag(OvStatus::SizeMismatch);
-    const int k = this->InnerIters();
+    const auto op = this->MakeOperator(A, n);
+    std::optional<typename Core::PrecondInverse> inverse;
+    if (!plain) inverse.emplace(this->MakePrecondInverse(M, n));
 
     Vec r(n), r0(n), p(n), s(n), v(n), t(n), xt(n);
     Vec pHatStore(plain ? 0 : n), sHatStore(plain ? 0 : n);
@@ -74,13 +71,12 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     Vec& sHat = plain ? s : sHatStore;
 
     T rho = 1, rhoOld = 1, alpha = 1, omega = 1, beta = 1;
-    this->Residual(A, b, x, r);
+    this->Residual(op.get(), b, x, r);
     T f = r.vec().squaredNorm();
     if (f < threshold) {
-      error = std::sqrt(f);
-      iterations = plain ? 1 : 0;
-      if (plain) this->PrintLine(1, Entries(error, error / bNorm, 1, 1, 1, 1, 1));
-      return OvStatus::Success;
+      const T rNorm = std::sqrt(f);
+      if (plain) this->PrintLine(1, Entries(rNorm, rNorm / bNorm, 1, 1, 1, 1, 1));
+      return Core::Finish(OvStatus::Success, plain ? 1 : 0, rNorm, iterations, error);
     }
     auto restartFrom = [&]() {
       r0.vec() = r.vec();
@@ -96,7 +92,7 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // Accepts a recurrence residual at or below the threshold only when b - A x meets it too;
     // otherwise the recurrences go on from the true residual.
     auto confirmed = [&]() {
-      this->Residual(A, b, x, xt);
+      this->Residual(op.get(), b, x, xt);
       const T trueF = xt.vec().squaredNorm();
       if (!(trueF > threshold)) {
         f = trueF;
@@ -111,10 +107,10 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     bool done = (f == threshold) && confirmed();
     while (!done && i < budget) {
       if (!plain) {
-        const int code = this->ApplyPrecond(M, p, pHat, k);
-        if (code >= OvStatus::FirstError) return Stop(code, i, f, iterations, error);
+        const int code = this->ApplyPrecond(*inverse, p, pHat);
+        if (code >= OvStatus::FirstError) return Core::Abort(code, i, std::sqrt(f), iterations, error);
       }
-      this->Product(A, pHat, v);
+      this->Product(op.get(), pHat, v);
       T g = v.vec().dot(r0.vec());
       if (std::abs(g) < this->m_tiny) {
         status = Core::Flag(OvStatus::Breakdown);
@@ -127,7 +123,7 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       if (s.vec().squaredNorm() < T(0.01) * threshold) {
         Vec& trial = t;  // t is rewritten below before it is read
         trial.vec() = x.vec() + alpha * pHat.vec();
-        this->Residual(A, b, trial, xt);
+        this->Residual(op.get(), b, trial, xt);
         const T trialF = xt.vec().squaredNorm();
         if (trialF < threshold) {
           x.vec() = trial.vec();
@@ -139,10 +135,10 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       }
 
       if (!plain) {
-        const int code = this->ApplyPrecond(M, s, sHat, k);
-        if (code >= OvStatus::FirstError) return Stop(code, i, f, iterations, error);
+        const int code = this->ApplyPrecond(*inverse, s, sHat);
+        if (code >= OvStatus::FirstError) return Core::Abort(code, i, std::sqrt(f), iterations, error);
       }
-      this->Product(A, sHat, t);
+      this->Product(op.get(), sHat, t);
       const T tt = t.vec().squaredNorm();
       omega = tt > 0 ? t.vec().dot(s.vec()) / tt : T(0);
       // A vanishing omega would put inf or NaN into the next beta: take 1 instead, which keeps
@@ -171,7 +167,7 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         const T rNorm = std::sqrt(f);
         this->PrintLine(i, Entries(rNorm, rNorm / bNorm, rhoOld, rho, alpha, beta, omega));
         ++restarts;
-        std::cout << "restartNumber =   " << restarts << std::endl;
+        OvPrint() << "restartNumber =   " << restarts << std::endl;
         restartFrom();
         if (restarts > m_restartNumber) {
           status = Core::Flag(OvStatus::NotConverged);
@@ -186,16 +182,9 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       }
       if (!(f > threshold) && confirmed()) break;
     }
-    error = std::sqrt(f);
-    iterations = i;
-    this->PrintLine(i, Entries(error, error / bNorm, rhoOld, rho, alpha, beta, omega));
-    return status;
-  }
-
-  static int Stop(int code, OvUInt64 i, T f, OvUInt64& iterations, T& error) {
-    iterations = i;
-    error = std::sqrt(f);
-    return Core::Flag(code);
+    const T rNorm = std::sqrt(f);
+    this->PrintLine(i, Entries(rNorm, rNorm / bNorm, rhoOld, rho, alpha, beta, omega));
+    return Core::Finish(status, i, rNorm, iterations, error);
   }
 
   static OvIterationEntries<T> Entries(T absErr, T relErr, T rhoOld, T rho, T alpha, T beta, T omega) {

@@ -5,7 +5,10 @@
 // product of the reflectors applied to a unit vector, the Hessenberg matrix is reduced by Givens
 // rotations as it grows, and |g[j]| estimates the residual after step j. Left preconditioning;
 // the preconditioned loop confirms convergence with the true residual. GMRES always multiplies
-// with the CSR matrix and never uses the host operator.
+// with the CSR matrix and never uses the host operator. Each solve runs restart cycles of up to
+// m steps; between cycles the basis restarts from the true residual.
+
+#include <limits>
 
 #include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
 
@@ -23,7 +26,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
   using Column = Eigen::Matrix<T, Eigen::Dynamic, 1>;
 
   static constexpr int kRestartDefault = 30;
-  static constexpr T kEpsilon = T(2.220446049250313e-16);
+  static constexpr T kEpsilon = std::numeric_limits<T>::epsilon();
 
   explicit OvLinGMRESSparseSolverCore(Precond* precond = nullptr) : Core(precond) {}
   // The length is used as a 32-bit int and must be at least 1 as such.
@@ -51,132 +54,71 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
   int Iterate(const Csr& A, const Vec& b, Vec& x, OvUInt64& iterations, T& error) override {
     Work w(*this, A);
     const OvUInt64 budget = iterations;
+    const OvCsrOperator<T, I> op(A, Core::SizeOf(b));
+    OV_CHECK(x.size() == b.size(), "The Matrix size does not match the vector size!");
     Vec r(Core::SizeOf(b));
-    TrueResidual(A, b, x, r);
+    this->Residual(op, b, x, r);
     const T rNorm = r.vec().norm();
     m_estimateThreshold = this->m_relTol * rNorm;
     const T divBound = this->m_divTol * rNorm;
-    if (m_estimateThreshold >= rNorm || w.m < 1) {
-      error = rNorm;
-      iterations = 0;
-      return OvStatus::Success;
-    }
+    if (m_estimateThreshold >= rNorm || w.m < 1) return Core::Finish(OvStatus::Success, 0, rNorm, iterations, error);
     w.g(0) = -w.Reflect(r.vec(), 0);
 
-    OvUInt64 count = 0;
-    int status = OvStatus::Success;
-    T est = rNorm;
-    Vec z(w.N);
-    for (int j = 1; j <= w.m; ++j) {
-      w.BasisVector(j - 1, z.vec());
-      z.vec() /= z.vec().norm();
-      Vec y(w.N);
-      A.MultVec(z, y);
-      est = w.NewColumn(j, y.vec());
-      if (est > divBound) {
-        status = Core::Flag(OvStatus::Diverged);
-        break;
-      }
-      const bool done = est <= m_estimateThreshold || count >= budget;
-      if (j == w.m || done) {
-        w.UpdateSolution(j, x.vec());
-        if (done) break;
-        w.Clear();
-        TrueResidual(A, b, x, r);
-        w.g(0) = -w.Reflect(r.vec(), 0);
-        j = 0;
-      }
-      ++count;
-      PrintStep(count, est);
+    Run run{0, rNorm};
+    Vec z(w.N), y(w.N);
+    for (;;) {
+      const CycleEnd end = PlainCycle(w, op, x, z, y, divBound, budget, run);
+      if (end == CycleEnd::Diverged) return Core::Finish(Core::Flag(OvStatus::Diverged), run.count, run.est, iterations, error);
+      if (end == CycleEnd::Done) break;
+      // restart from the true residual of the updated x
+      w.Clear();
+      this->Residual(op, b, x, r);
+      w.g(0) = -w.Reflect(r.vec(), 0);
+      Step(run);
     }
-    error = est;
-    iterations = count;
-    return status;
+    return Core::Finish(OvStatus::Success, run.count, run.est, iterations, error);
   }
 
   int IteratePrecond(const Csr& A, const Vec& b, Vec& x, Precond* M, OvUInt64& iterations, T& error) override {
     Work w(*this, A);
     const OvUInt64 budget = iterations;
     if (error < kEpsilon) {
-      std::cout << "Warning, input tolerance is way to small. New [tol] = " << kEpsilon << std::endl;
+      OvPrint() << "Warning, input tolerance is way to small. New [tol] = " << kEpsilon << std::endl;
       error = kEpsilon;
     }
     const size_t n = Core::SizeOf(b);
+    const OvCsrOperator<T, I> op(A, n);
+    OV_CHECK(x.size() == b.size(), "The Matrix size does not match the vector size!");
+    const OvPrecondInverseOperator<T, I> inverse(M, n);
     Vec r(n), z0(n);
-    TrueResidual(A, b, x, r);
+    this->Residual(op, b, x, r);
     const T bNorm = b.vec().norm();
     const T rNorm = r.vec().norm();
-    int code = M->solve(r, z0);
-    if (code >= OvStatus::FirstError) return Stop(code, 0, rNorm, iterations, error);
+    int code = inverse.Solve(r, z0);
+    if (code >= OvStatus::FirstError) return Core::Abort(code, 0, rNorm, iterations, error);
     const T zNorm = z0.vec().norm();
     const T divBound = this->m_divTol * zNorm;
     m_estimateThreshold = m_trueThreshold = std::sqrt(this->StopThreshold(bNorm * bNorm, this->m_tolCriteria));
-    if (m_estimateThreshold >= rNorm) {
-      error = rNorm;
-      iterations = 0;
-      return OvStatus::Success;
-    }
+    if (m_estimateThreshold >= rNorm) return Core::Finish(OvStatus::Success, 0, rNorm, iterations, error);
     w.g(0) = -w.Reflect(z0.vec(), 0);
-    if (w.m < 1) {
-      error = zNorm;
-      iterations = 0;
-      return OvStatus::Success;
-    }
+    if (w.m < 1) return Core::Finish(OvStatus::Success, 0, zNorm, iterations, error);
 
-    OvUInt64 count = 0;
-    int status = OvStatus::Success;
-    T est = zNorm;
+    Run run{0, zNorm};
     Vec z(w.N), y(w.N), xt(n), rt(n);
-    for (int j = 1; j <= w.m; ++j) {
-      w.BasisVector(j - 1, z.vec());
-      A.MultVec(z, y);
-      code = M->solve(y, z);
-      if (code >= OvStatus::FirstError) return Stop(code, count, est, iterations, error);
-      est = w.NewColumn(j, z.vec());
-      if (est > divBound) {
-        status = Core::Flag(OvStatus::Diverged);
-        break;
-      }
-      bool done = false;
-      if (est <= m_estimateThreshold && count >= 1 && count <= budget) {
-        // Confirm the estimate with the true residual of a trial solution.
-        xt.vec() = x.vec();
-        w.UpdateSolution(j, xt.vec());
-        TrueResidual(A, b, xt, rt);
-        const T tr = rt.vec().norm();
-        if (tr < m_trueThreshold) {
-          est = tr;
-          done = true;
-        } else {
-          m_estimateThreshold *= T(0.125);
-        }
-      } else if (est <= m_estimateThreshold && count == 0) {
-        // the first step of a solve never ends it
-      } else if (count > budget || (est > m_estimateThreshold && count >= budget)) {
-        TrueResidual(A, b, x, rt);
-        est = rt.vec().norm();
-        done = true;
-      }
-      if (j == w.m || done) {
-        w.UpdateSolution(j, x.vec());
-        if (done) {
-          TrueResidual(A, b, x, rt);
-          est = rt.vec().norm();
-          break;
-        }
-        w.Clear();
-        TrueResidual(A, b, x, r);
-        code = M->solve(r, z0);
-        if (code >= OvStatus::FirstError) return Stop(code, count, est, iterations, error);
-        w.g(0) = -w.Reflect(z0.vec(), 0);
-        j = 0;
-      }
-      ++count;
-      PrintStep(count, est);
+    for (;;) {
+      const CycleEnd end = PrecondCycle(w, op, inverse, b, x, z, y, xt, rt, divBound, budget, run);
+      if (end == CycleEnd::PrecondFailed) return Core::Abort(inverse.status(), run.count, run.est, iterations, error);
+      if (end == CycleEnd::Diverged) return Core::Finish(Core::Flag(OvStatus::Diverged), run.count, run.est, iterations, error);
+      if (end == CycleEnd::Done) break;
+      // restart from the preconditioned true residual of the updated x
+      w.Clear();
+      this->Residual(op, b, x, r);
+      code = inverse.Solve(r, z0);
+      if (code >= OvStatus::FirstError) return Core::Abort(code, run.count, run.est, iterations, error);
+      w.g(0) = -w.Reflect(z0.vec(), 0);
+      Step(run);
     }
-    error = est;
-    iterations = count;
-    return status;
+    return Core::Finish(OvStatus::Success, run.count, run.est, iterations, error);
   }
 
  private:
@@ -192,7 +134,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     Work(const OvLinGMRESSparseSolverCore& core, const Csr& A) : N(A.rows()), tiny(core.m_tiny) {
       m = core.m_restartNumber;
       if (m > N) {
-        std::cout << "Restart Number is bigger than Matrix Dimension!" << std::endl;
+        OvPrint() << "Restart Number is bigger than Matrix Dimension!" << std::endl;
         m = N;
       }
       const int width = std::max(m, 0) + 1;
@@ -312,20 +254,87 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
   };
 
 
-  // r = b - A x through the CSR product (never the host operator).
-  static void TrueResidual(const Csr& A, const Vec& b, const Vec& x, Vec& r) {
-    A.MultVec(x, r);
-    r.vec() = b.vec() - r.vec();
+  // The running figures of one solve: the steps taken and the latest residual estimate.
+  struct Run {
+    OvUInt64 count;
+    T est;
+  };
+  // How a restart cycle ends: at its full length (restart), converged or out of budget (done),
+  // above the divergence bound, or on a failed preconditioner solve.
+  enum class CycleEnd { Restart, Done, Diverged, PrecondFailed };
+
+  // One step counted, and its line when printing.
+  void Step(Run& run) const {
+    ++run.count;
+    PrintStep(run.count, run.est);
+  }
+
+  // Up to m steps of the unpreconditioned cycle: stops on the estimate reaching the threshold or
+  // on the budget, updating x at the end of the cycle either way.
+  CycleEnd PlainCycle(Work& w, const OvCsrOperator<T, I>& op, Vec& x, Vec& z, Vec& y, T divBound, OvUInt64 budget,
+                      Run& run) {
+    for (int j = 1; j <= w.m; ++j) {
+      w.BasisVector(j - 1, z.vec());
+      z.vec() /= z.vec().norm();
+      this->Product(op, z, y);
+      run.est = w.NewColumn(j, y.vec());
+      if (run.est > divBound) return CycleEnd::Diverged;
+      const bool done = run.est <= m_estimateThreshold || run.count >= budget;
+      if (j == w.m || done) {
+        w.UpdateSolution(j, x.vec());
+        if (done) return CycleEnd::Done;
+        return CycleEnd::Restart;
+      }
+      Step(run);
+    }
+    return CycleEnd::Restart;
+  }
+
+  // Up to m steps of the left-preconditioned cycle. An estimate at the threshold is confirmed by
+  // the true residual of a trial solution (otherwise the estimate's threshold is lowered); the
+  // first step of a solve never ends it; a spent budget ends it with the true residual.
+  CycleEnd PrecondCycle(Work& w, const OvCsrOperator<T, I>& op, const OvPrecondInverseOperator<T, I>& inverse,
+                        const Vec& b, Vec& x, Vec& z, Vec& y, Vec& xt, Vec& rt, T divBound, OvUInt64 budget,
+                        Run& run) {
+    for (int j = 1; j <= w.m; ++j) {
+      w.BasisVector(j - 1, z.vec());
+      this->Product(op, z, y);
+      if (inverse.Solve(y, z) >= OvStatus::FirstError) return CycleEnd::PrecondFailed;
+      run.est = w.NewColumn(j, z.vec());
+      if (run.est > divBound) return CycleEnd::Diverged;
+      bool done = false;
+      if (run.est <= m_estimateThreshold && run.count >= 1 && run.count <= budget) {
+        xt.vec() = x.vec();
+        w.UpdateSolution(j, xt.vec());
+        this->Residual(op, b, xt, rt);
+        const T tr = rt.vec().norm();
+        if (tr < m_trueThreshold) {
+          run.est = tr;
+          done = true;
+        } else {
+          m_estimateThreshold *= T(0.125);
+        }
+      } else if (run.est <= m_estimateThreshold && run.count == 0) {
+        // the first step of a solve never ends it
+      } else if (run.count > budget || (run.est > m_estimateThreshold && run.count >= budget)) {
+        this->Residual(op, b, x, rt);
+        run.est = rt.vec().norm();
+        done = true;
+      }
+      if (j == w.m || done) {
+        w.UpdateSolution(j, x.vec());
+        if (!done) return CycleEnd::Restart;
+        this->Residual(op, b, x, rt);
+        run.est = rt.vec().norm();
+        return CycleEnd::Done;
+      }
+      Step(run);
+    }
+    return CycleEnd::Restart;
   }
 
   void PrintStep(OvUInt64 count, T est) const {
-    if (this->m_print) std::cout << "iteration=   " << count << "   error=  " << est << std::endl;
-  }
-
-  static int Stop(int code, OvUInt64 count, T est, OvUInt64& iterations, T& error) {
-    iterations = count;
-    error = est;
-    return Core::Flag(code);
+    if (this->m_print) OvPrint() << "iteration=   " << count << "   error=  " << est << std::endl;
   }
 
   int m_restartNumber = kRestartDefault;

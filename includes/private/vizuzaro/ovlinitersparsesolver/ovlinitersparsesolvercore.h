@@ -3,17 +3,19 @@
 
 // The solver core shared by the library's own Krylov solvers (PCG, BiCGSTAB, restarted GMRES):
 // settings, the borrowed preconditioner and host operator, the results of the last solve, and
-// the solve drivers that turn a system into one call of a kind's Krylov loop. The PCG kind lives
-// here as well; BiCGSTAB and GMRES have headers of their own.
+// the solve drivers that turn a system into one call of a kind's Krylov loop. Each kind has a
+// header of its own; this one also brings in PCG, for code that includes only the core.
 //
-// Work is done on OvVectorCore<T> (through its Eigen storage) and OvCSRMatrixCore<T, I>. Every
-// driver catches every exception (status 37); nothing below starts an OpenMP region of its own.
+// Work is done on OvVectorCore<T> (through its Eigen storage); products go through a linear
+// operator (the host's when one is set, else the CSR core), thresholds, table lines and the
+// report through the convergence monitor. Every driver catches every exception (status 37);
+// nothing below starts an OpenMP region of its own.
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iomanip>
-#include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -26,9 +28,12 @@
 #include "matrixlib/ovcsrmatrixcore.h"
 #include "matrixlib/ovvectorcore.h"
 #include "ovruntime/overrcheck.h"
+#include "ovruntime/ovoutput.h"
 #include "ovruntime/ovstatistics.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "vizuzaro/ovlinitersparsesolver/ovconvergencemonitor.h"
+#include "vizuzaro/ovlinitersparsesolver/ovlinearoperator.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcorei.h"
 
 namespace ORVANE {
@@ -66,7 +71,7 @@ class OvLinIterSparseSolverCoreI {
   virtual int Iterate(const Csr& A, const Vec& b, Vec& x, OvUInt64& iterations, T& error) = 0;
   virtual int IteratePrecond(const Csr& A, const Vec& b, Vec& x, Precond* precond, OvUInt64& iterations,
                              T& error) = 0;
-  virtual T StopThreshold(T bNormSquared, int crit) const = 0;
+  virtual T StopThreshold(T bNormSquared, OvTolCriteria crit) const = 0;
   virtual int ReportConvergence(const T& bNorm, const OvUInt64& iterations, const T& error,
                                 const T& threshold) = 0;
   virtual int NormalizeEquation(const Csr& A, const Vec& b, const Vec& x0, const Csr*& An, const Vec*& bn,
@@ -74,10 +79,6 @@ class OvLinIterSparseSolverCoreI {
   virtual int NormalizeEquationInPlace(Csr& A, Vec& b) = 0;
   virtual void RecoverSolution(Vec& x, const Csr*& An, const Vec*& bn, const Vec*& x0n, Vec*& d) = 0;
 };
-
-// One line of the per-iteration table: (name, value) pairs, "Absolute Error" first.
-template <class T>
-using OvIterationEntries = std::vector<std::pair<const char*, T>>;
 
 // Everything but the solver type and the two Krylov loops.
 template <class T, class I>
@@ -119,32 +120,32 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   void SetTolerance(const T& absTol, const T& relTol, const T& divTol, OvTolCriteria crit) override {
     if (absTol > 0) m_absTol = absTol;
     if (relTol > 0 && relTol < 1) m_relTol = relTol;
-    m_tolCriteria = static_cast<int>(crit);
+    m_tolCriteria = crit;
     if (divTol > 0) m_divTol = divTol;
   }
   void GetTolerance(T& absTol, T& relTol, T& divTol, OvTolCriteria& crit) const override {
     absTol = m_absTol;
     relTol = m_relTol;
     divTol = m_divTol;
-    crit = static_cast<OvTolCriteria>(m_tolCriteria);
+    crit = m_tolCriteria;
   }
   // One tolerance: relative (stored only below 1) with criterion 1, or absolute (unchecked) with 0.
   void SetTolerance(const T& value, bool relative) {
     if (relative) {
       if (value < 1) m_relTol = value;
-      m_tolCriteria = 1;
+      m_tolCriteria = OvTolCriteria::Relative;
     } else {
       m_absTol = value;
-      m_tolCriteria = 0;
+      m_tolCriteria = OvTolCriteria::Absolute;
     }
   }
   void SetTolerance(const T& absTol, const T& relTol, OvTolCriteria crit) {
     if (absTol > 0) m_absTol = absTol;
-    m_tolCriteria = static_cast<int>(crit);
+    m_tolCriteria = crit;
     if (relTol > 0 && relTol < 1) m_relTol = relTol;
   }
-  void SetTolCriteria(int crit) { m_tolCriteria = crit; }
-  int GetTolCriteria() const { return m_tolCriteria; }
+  void SetTolCriteria(OvTolCriteria crit) { m_tolCriteria = crit; }
+  OvTolCriteria GetTolCriteria() const { return m_tolCriteria; }
 
   void Init() override {
     m_numThreads = 1;
@@ -177,8 +178,7 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   }
   bool CheckPrecondSymMatch(Precond* precond) const override {
     if (!precond) return false;
-    return this->GetSolverType() != OvLinSolverType::PCG ||
-           static_cast<int>(precond->GetPrecondType()) < OvStatus::FirstError;
+    return this->GetSolverType() != OvLinSolverType::PCG || IsSymmetricKind(precond->GetPrecondType());
   }
   bool IsPrecondExist() const { return m_hasPrecond; }
   Precond* GetPreconditioner() const { return m_precond; }
@@ -274,72 +274,43 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
 
   int SolveEquNormalized(const Csr& A, const Vec& b, const Vec& x0, Vec& x) override {
     OV_CHECK(x.size() == b.size(), "x.size() == b.size() && \"result vector size doesn't match the problem\"");
-    m_statistics.Start(4, "ViZuzaro-EquNormlize");
-    InitializeParallel();
-    const Csr* An = nullptr;
-    const Vec* bn = nullptr;
-    const Vec* x0n = nullptr;
-    Vec* d = nullptr;
-    int status = m_errFlag = NormalizeEquation(A, b, x0, An, bn, x0n, d);
-    m_statistics.Stop(4);
-    if (status < OvStatus::FirstError) {
-      status = m_errFlag = OvSolveWithGuess(*An, *bn, *x0n, x);
-      if (status < OvStatus::FirstError) {
-        RecoverSolution(x, An, bn, x0n, d);
-        return m_errFlag;
-      }
+    ScaledSystem scaled;
+    int status;
+    {
+      const OvStepTimer timer(m_statistics, OvStep::SolverNormalize);
+      InitializeParallel();
+      status = m_errFlag = Scale(A, b, x0, scaled);
     }
-    ReleaseScaled(An, bn, x0n, d);
-    return status;
+    if (status >= OvStatus::FirstError) return status;
+    const Csr& As = scaled.d ? *scaled.A : A;
+    const Vec& bs = scaled.d ? *scaled.b : b;
+    const Vec& x0s = scaled.d ? *scaled.x0 : x0;
+    status = m_errFlag = OvSolveWithGuess(As, bs, x0s, x);
+    if (status >= OvStatus::FirstError) return status;
+    Unscale(x, scaled.d.get());
+    return m_errFlag;
   }
 
   // With scaling off the caller's objects are used as they are (no copies). With scaling on:
   // d_i = 1 / sqrt(a_ii), A' = D A D and b' = D b; a negative diagonal gives 31 before anything
   // is filled, a diagonal below the guard gives the warning 3 and leaves that row unscaled.
+  // The caller releases the copies with RecoverSolution.
   int NormalizeEquation(const Csr& A, const Vec& b, const Vec& x0, const Csr*& An, const Vec*& bn,
                         const Vec*& x0n, Vec*& d) override {
-    if (!m_equNormalized) {
+    ScaledSystem scaled;
+    const int status = Scale(A, b, x0, scaled);
+    if (!scaled.d) {
+      if (status >= OvStatus::FirstError) return status;
       An = &A;
       bn = &b;
       x0n = &x0;
       d = nullptr;
-      return OvStatus::Success;
+      return status;
     }
-    const int n = A.rows();
-    OV_CHECK(static_cast<size_t>(n) == b.size(), "The Matrix size does not match the vector size!");
-    Vec diag(static_cast<size_t>(n));
-    A.Diagonal2Vec(diag);
-    int status = OvStatus::Success;
-    Vec scale(static_cast<size_t>(n), T(1));
-    for (int i = 0; i < n; ++i) {
-      const T aii = diag.data()[i];
-      if (aii < 0) return Flag(OvStatus::NegativeDiagonal);
-      if (std::abs(aii) < m_tiny) {
-        status = Flag(OvStatus::SmallPivot);
-        continue;  // the row keeps a scale of 1
-      }
-      scale.data()[i] = T(1) / std::sqrt(aii);
-    }
-    Csr* As = new Csr(A);
-    Vec* bs = nullptr;
-    Vec* x0s = nullptr;
-    Vec* ds = nullptr;
-    try {
-      ScaleSymmetric(*As, scale);
-      bs = new Vec(b);
-      bs->vec().array() *= scale.vec().array();
-      x0s = new Vec(x0);
-      ds = new Vec(std::move(scale));
-    } catch (...) {
-      delete As;
-      delete bs;
-      delete x0s;
-      throw;
-    }
-    An = As;
-    bn = bs;
-    x0n = x0s;
-    d = ds;
+    An = scaled.A.release();
+    bn = scaled.b.release();
+    x0n = scaled.x0.release();
+    d = scaled.d.release();
     return status;
   }
 
@@ -347,89 +318,81 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   int NormalizeEquationInPlace(Csr& A, Vec& b) override {
     const int n = A.rows();
     OV_CHECK(static_cast<size_t>(n) == b.size(), "The Matrix size does not match the vector size!");
-    Vec diag(static_cast<size_t>(n));
-    A.Diagonal2Vec(diag);
-    Vec scale(static_cast<size_t>(n), T(1));
-    int status = OvStatus::Success;
-    for (int i = 0; i < n; ++i) {
-      const T aii = diag.data()[i];
-      if (aii < 0) return Flag(OvStatus::NegativeDiagonal);
-      if (std::abs(aii) < m_tiny) {
-        status = Flag(OvStatus::SmallPivot);
-        continue;
-      }
-      scale.data()[i] = T(1) / std::sqrt(aii);
-    }
+    Vec scale;
+    const int status = ScaleFactors(A, scale);
+    if (status >= OvStatus::FirstError) return status;
     ScaleSymmetric(A, scale);
     b.vec().array() *= scale.vec().array();
     return status;
   }
 
   void RecoverSolution(Vec& x, const Csr*& An, const Vec*& bn, const Vec*& x0n, Vec*& d) override {
-    if (m_equNormalized && d) {
-      OV_CHECK(x.size() == d->size(), "x.size() == b.size() && \"result vector size doesn't match the problem\"");
-      x.vec().array() *= d->vec().array();
+    // Adopted first, so the copies go however the unscaling ends.
+    ScaledSystem scaled;
+    if (d) {
+      scaled.A.reset(An);
+      scaled.b.reset(bn);
+      scaled.x0.reset(x0n);
+      scaled.d.reset(d);
     }
-    ReleaseScaled(An, bn, x0n, d);
+    An = nullptr;
+    bn = nullptr;
+    x0n = nullptr;
+    d = nullptr;
+    Unscale(x, scaled.d.get());
   }
 
   // ---- stop threshold and report ------------------------------------------------------------
-  // Squared stop threshold: 0 absolute, 1 relative, 2 the smaller, any other value the larger
-  // (the absolute one when they are equal).
-  T StopThreshold(T bNormSquared, int crit) const override {
-    const T absolute = m_absTol * m_absTol;
-    const T relative = m_relTol * bNormSquared * m_relTol;
-    switch (crit) {
-      case 0:
-        return absolute;
-      case 1:
-        return relative;
-      case 2:
-        return relative < absolute ? relative : absolute;
-      default:
-        return relative > absolute ? relative : absolute;
-    }
+  T StopThreshold(T bNormSquared, OvTolCriteria crit) const override {
+    return OvConvergenceMonitor<T>::Threshold(m_absTol, m_relTol, bNormSquared, crit);
+  }
+  // Any int is a criterion: values outside 0..3 act as "the larger".
+  T StopThreshold(T bNormSquared, int crit) const {
+    return StopThreshold(bNormSquared, static_cast<OvTolCriteria>(crit));
   }
 
   // Writes the convergence report and returns its verdict: 1 converged, 21 stopped early
-  // without convergence, 28 budget used up. The stream settings are left as set here.
+  // without convergence, 28 budget used up. The stream settings are left as the report sets them.
   int ReportConvergence(const T& bNorm, const OvUInt64& iterations, const T& error,
                         const T& threshold) override {
-    const T relErr = bNorm > m_tiny ? error / bNorm : T(0);
-    std::cout.unsetf(std::ios::fixed);
-    std::cout.precision(3);
-    std::cout << std::left << std::scientific;
-    std::cout << "\n Convergence info:   "
-              << "\n -Total iterations = " << std::setw(10) << iterations << "\t -Max iterations     = " << m_maxIter
-              << "\n -Absolute error   = " << std::setw(10) << error << "\t -Absolute tolerance = " << m_absTol
-              << "\n -Relative error   = " << std::setw(10) << relErr << "\t -Relative tolerance = " << m_relTol;
-    if (threshold >= error * error || error <= m_tiny) {
-      std::cout << "\n -Convergence Successfully! Congratulations!" << std::endl;
-      return OvStatus::Success;
-    }
-    if (iterations < m_maxIter) {
-      std::cout << "\n -Convergence failed, try to other methods!" << std::endl;
-      return Flag(OvStatus::NotConverged);
-    }
-    std::cout << "\n -Convergence Failed within maxIterations: " << m_maxIter << ", try more iterations!"
-              << std::endl;
-    return Flag(OvStatus::MaxIterations);
+    return Monitor().Report(bNorm, iterations, error, threshold);
   }
 
   // One table line; the header goes before lines numbered below 2.
   void PrintIterationInfo(OvUInt64 iteration, const OvIterationEntries<T>& entries) const {
-    if (iteration < 2) {
-      std::cout << "Iteration  ";
-      for (const auto& e : entries) std::cout << std::left << std::setw(15) << e.first << " ";
-      std::cout << std::endl;
-    }
-    std::cout << std::left << std::setw(10) << iteration << " ";
-    for (const auto& e : entries) std::cout << std::left << std::setw(15) << e.second << " ";
-    std::cout << std::endl;
+    OvConvergenceMonitor<T>::PrintLine(iteration, entries);
+  }
+
+  // The monitor of this solver's current settings.
+  OvConvergenceMonitor<T> Monitor() const {
+    return OvConvergenceMonitor<T>({m_absTol, m_relTol, m_tiny, m_maxIter, m_tolCriteria});
   }
 
  protected:
   // ---- shared steps of the Krylov loops -----------------------------------------------------
+  using Operator = OvLinearOperator<T>;
+  using PrecondInverse = OvPrecondInverseOperator<T, I>;
+
+  // The operator of one loop: the host operator when one is set, otherwise the CSR matrix, whose
+  // sizes are checked here as its product checks them.
+  class SystemOperator {
+   public:
+    SystemOperator(OvMVBaseCore<T, I>* host, const Csr& A, size_t n) {
+      if (host)
+        m_host.emplace(host, static_cast<I>(n));
+      else
+        m_csr.emplace(A, n);
+    }
+    const Operator& get() const {
+      if (m_host) return *m_host;
+      return *m_csr;
+    }
+
+   private:
+    std::optional<OvHostOperator<T, I>> m_host;
+    std::optional<OvCsrOperator<T, I>> m_csr;
+  };
+
   // Every site that sets a code other than 1 obtains the process-wide error log.
   static int Flag(int code) {
     (void)OvErrCheck::GetInstance();
@@ -439,6 +402,24 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   // The same zero right-hand-side test in the drivers and in the loops.
   bool IsZeroRhs(T bNorm) const { return bNorm <= m_tiny; }
 
+  // The loops' answer to a zero right-hand side: x = 0, error 0, `used` iterations, status 1.
+  static int ZeroRhs(Vec& x, OvUInt64 used, OvUInt64& iterations, T& error) {
+    x.vec().setZero();
+    return Finish(OvStatus::Success, used, T(0), iterations, error);
+  }
+
+  // The results every loop leaves on its way out: the iterations used and the final residual
+  // norm, with the loop's status.
+  static int Finish(int status, OvUInt64 used, T norm, OvUInt64& iterations, T& error) {
+    iterations = used;
+    error = norm;
+    return status;
+  }
+  // An error code (a failed preconditioner solve) ends a loop with the results so far.
+  static int Abort(int code, OvUInt64 used, T norm, OvUInt64& iterations, T& error) {
+    return Finish(Flag(code), used, norm, iterations, error);
+  }
+
   static size_t SizeOf(const Vec& v) { return static_cast<size_t>(static_cast<int>(v.size())); }
 
   // PCG and BiCGSTAB without a host operator need a matrix of n rows.
@@ -446,50 +427,102 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     return !m_spmvOp && static_cast<size_t>(A.rows()) != n;
   }
 
-  // y = A v through the host operator when one is set, otherwise through the CSR product.
-  void Product(const Csr& A, const Vec& v, Vec& y) {
-    m_statistics.Start(5, "IterSolve-spMV");
-    if (m_spmvOp) {
-      const int n = static_cast<int>(v.size());
-      m_spmvOp->Apply(v.data(), n, y.data(), n);
-    } else {
-      A.MultVec(v, y);
-    }
-    m_statistics.Stop(5);
+  // The operator PCG and BiCGSTAB multiply with.
+  SystemOperator MakeOperator(const Csr& A, size_t n) const { return SystemOperator(m_spmvOp, A, n); }
+
+  // y = Op v.
+  void Product(const Operator& op, const Vec& v, Vec& y) {
+    const OvStepTimer timer(m_statistics, OvStep::SolverProduct);
+    op.Apply(v.data(), y.data());
   }
 
-  // r = b - A x with the product rule above.
-  void Residual(const Csr& A, const Vec& b, const Vec& x, Vec& r) {
-    Product(A, x, r);
+  // r = b - Op x.
+  void Residual(const Operator& op, const Vec& b, const Vec& x, Vec& r) {
+    Product(op, x, r);
     r.vec() = b.vec() - r.vec();
   }
 
-  // z = M^-1 r, applied max(1, m_precondInnerIters) times with the same arguments. Returns the
-  // last code of the preconditioner; 20 or more ends the iteration with that code.
-  int ApplyPrecond(Precond* precond, const Vec& r, Vec& z, int times) {
-    m_statistics.Start(6, "IterSolve-precondSolve");
-    int code = OvStatus::Success;
-    for (int k = 0; k < std::max(1, times); ++k) {
-      code = precond->solve(r, z);
-      if (code >= OvStatus::FirstError) break;
-    }
-    m_statistics.Stop(6);
-    return code;
+  // The preconditioner as the loops apply it: M^-1 max(1, m_precondInnerIters) times per step.
+  PrecondInverse MakePrecondInverse(Precond* precond, size_t n) const {
+    return PrecondInverse(precond, n, InnerIters());
+  }
+
+  // z = M^-1 r; returns the last code of the preconditioner (20 or more ends the iteration).
+  int ApplyPrecond(const PrecondInverse& inverse, const Vec& r, Vec& z) {
+    const OvStepTimer timer(m_statistics, OvStep::SolverPrecondSolve);
+    return inverse.Solve(r, z);
   }
   int InnerIters() const { return std::max(1, m_precondInnerIters); }
 
   void PrintLine(OvUInt64 iteration, const OvIterationEntries<T>& entries) {
     if (!m_print) return;
-    m_statistics.Start(7, "IterSolve-Print");
+    const OvStepTimer timer(m_statistics, OvStep::SolverPrint);
     PrintIterationInfo(iteration, entries);
-    m_statistics.Stop(7);
   }
 
+  // Preconditioner kinds with a code below this one are symmetric.
+  static constexpr int kFirstUnsymmetricKind = 20;
+  static bool IsSymmetricKind(OvPreCondType kind) { return static_cast<int>(kind) < kFirstUnsymmetricKind; }
+
  private:
+  // The scaled copies of one normalised solve; all empty when nothing was scaled.
+  struct ScaledSystem {
+    std::unique_ptr<const Csr> A;
+    std::unique_ptr<const Vec> b;
+    std::unique_ptr<const Vec> x0;
+    std::unique_ptr<Vec> d;
+  };
+
   int ExceptionCaught() {
-    std::cerr << "ViZuzaro::Unknown Exception Catched" << std::endl;
+    OvPrint(OvOutputChannel::Err) << "ViZuzaro::Unknown Exception Catched" << std::endl;
     m_errFlag = OvStatus::ExceptionCaught;
     return Flag(OvStatus::ExceptionCaught);
+  }
+
+  // scale_i = 1 / sqrt(a_ii); 31 on a negative diagonal (scale left empty), the warning 3 where a
+  // diagonal is below the guard (that row keeps 1).
+  int ScaleFactors(const Csr& A, Vec& scale) const {
+    const int n = A.rows();
+    Vec diag(static_cast<size_t>(n));
+    A.Diagonal2Vec(diag);
+    Vec factors(static_cast<size_t>(n), T(1));
+    int status = OvStatus::Success;
+    for (int i = 0; i < n; ++i) {
+      const T aii = diag.data()[i];
+      if (aii < 0) return Flag(OvStatus::NegativeDiagonal);
+      if (std::abs(aii) < m_tiny) {
+        status = Flag(OvStatus::SmallPivot);
+        continue;
+      }
+      factors.data()[i] = T(1) / std::sqrt(aii);
+    }
+    scale = std::move(factors);
+    return status;
+  }
+
+  // Fills `scaled` with D A D, D b, x0 and D when scaling is on; leaves it empty otherwise.
+  int Scale(const Csr& A, const Vec& b, const Vec& x0, ScaledSystem& scaled) const {
+    if (!m_equNormalized) return OvStatus::Success;
+    OV_CHECK(static_cast<size_t>(A.rows()) == b.size(), "The Matrix size does not match the vector size!");
+    Vec scale;
+    const int status = ScaleFactors(A, scale);
+    if (status >= OvStatus::FirstError) return status;
+    auto As = std::make_unique<Csr>(A);
+    ScaleSymmetric(*As, scale);
+    auto bs = std::make_unique<Vec>(b);
+    bs->vec().array() *= scale.vec().array();
+    scaled.x0 = std::make_unique<Vec>(x0);
+    scaled.A = std::move(As);
+    scaled.b = std::move(bs);
+    scaled.d = std::make_unique<Vec>(std::move(scale));
+    return status;
+  }
+
+  // x = D x' after a scaled solve.
+  void Unscale(Vec& x, const Vec* d) const {
+    if (!m_equNormalized || !d) return;
+    OV_CHECK(x.size() == d->size(), "x.size() == b.size() && \"result vector size doesn't match the problem\"");
+    x.vec().array() *= d->vec().array();
   }
 
   // Budget: the maximum of SetMaxIterationStep when it exceeds n, otherwise 5 n (which then
@@ -521,22 +554,41 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     return m_errFlag = ReportConvergence(bNorm, 0, T(0), StopThreshold(T(0), m_tolCriteria));
   }
 
-  int SolveMatrixForm(const Csr& A, const Vec& b, const Vec& x0, Vec& x) {
-    OV_CHECK(x.size() == b.size(), "x.size() == b.size() && \"result vector size doesn't match the problem\"");
-    m_statistics.Start(1, "ViZuzaro-init");
-    InitializeParallel();
-    const T bNorm = b.vec().norm();
-    if (b.size() == 1) return SolveOneEquation(A, b, x, bNorm);
-    if (IsZeroRhs(bNorm)) return SolveZeroRhs(x, bNorm);
-    if (x0.size() != 0 && x0.size() != x.size()) return m_errFlag = Flag(OvStatus::SizeMismatch);
+  // The budget and the start vector of a general solve; returns the squared threshold, which
+  // also goes into m_error for the loop.
+  T PrepareRun(const Vec& x0, Vec& x, T bNorm) {
     SetBudget(SizeOf(x));
     StartVector(x0, x);
     const T threshold = StopThreshold(bNorm * bNorm, m_tolCriteria);
     m_error = threshold;
-    m_statistics.Stop(1);
+    return threshold;
+  }
 
-    if (m_hasPrecond && m_precond) {
-      m_statistics.Start(3, "ViZuzaro-PrecondInit");
+  // Prints the start line and runs the kind's loop with or without the preconditioner.
+  void RunLoop(const Csr& A, const Vec& b, Vec& x, bool precond, const char* startLine) {
+    const OvStepTimer timer(m_statistics, OvStep::SolverIterate);
+    OvPrint() << startLine << std::endl;
+    if (precond)
+      m_errFlag = this->IteratePrecond(A, b, x, m_precond, m_iterations, m_error);
+    else
+      m_errFlag = this->Iterate(A, b, x, m_iterations, m_error);
+  }
+
+  int SolveMatrixForm(const Csr& A, const Vec& b, const Vec& x0, Vec& x) {
+    OV_CHECK(x.size() == b.size(), "x.size() == b.size() && \"result vector size doesn't match the problem\"");
+    T bNorm, threshold;
+    {
+      const OvStepTimer timer(m_statistics, OvStep::SolverInit);
+      InitializeParallel();
+      bNorm = b.vec().norm();
+      if (b.size() == 1) return SolveOneEquation(A, b, x, bNorm);
+      if (IsZeroRhs(bNorm)) return SolveZeroRhs(x, bNorm);
+      if (x0.size() != 0 && x0.size() != x.size()) return m_errFlag = Flag(OvStatus::SizeMismatch);
+      threshold = PrepareRun(x0, x, bNorm);
+    }
+    const bool precond = m_hasPrecond && m_precond;
+    if (precond) {
+      const OvStepTimer timer(m_statistics, OvStep::SolverPrecondInit);
       if (m_spmvOp) m_precond->SetSpmvOp(m_spmvOp);
       // Judge only a computation that ran now: a computed preconditioner keeps its factors and
       // its flag may stem from an earlier, unrelated call.
@@ -544,17 +596,9 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
       m_precond->compute(A);
       m_errFlag = computedBefore ? OvStatus::Success : m_precond->GetErrFlag();
       if (m_errFlag >= OvStatus::FirstError) return Flag(m_errFlag);
-      m_statistics.Stop(3);
-      m_statistics.Start(2, "ViZuzaro-IterSolve");
-      std::cout << "start to iterations with preconditioned ViZuzaro..." << std::endl;
-      m_errFlag = this->IteratePrecond(A, b, x, m_precond, m_iterations, m_error);
-      m_statistics.Stop(2);
-    } else {
-      m_statistics.Start(2, "ViZuzaro-IterSolve");
-      std::cout << "start to iterations with ViZuzaro..." << std::endl;
-      m_errFlag = this->Iterate(A, b, x, m_iterations, m_error);
-      m_statistics.Stop(2);
     }
+    RunLoop(A, b, x, precond,
+            precond ? "start to iterations with preconditioned ViZuzaro..." : "start to iterations with ViZuzaro...");
     return Verdict(bNorm, threshold);
   }
 
@@ -563,31 +607,20 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   int SolveOperatorForm(const Vec& b, const Vec& x0, Vec& x) {
     if (x.size() != b.size() || (x0.size() != 0 && x0.size() != x.size()))
       return m_errFlag = Flag(OvStatus::SizeMismatch);
-    m_statistics.Start(1, "ViZuzaro-init");
-    InitializeParallel();
-    const T bNorm = b.vec().norm();
-    if (IsZeroRhs(bNorm)) return SolveZeroRhs(x, bNorm);
     const bool precond = m_hasPrecond && m_precond;
-    if (precond && m_precond->GetPrecondType() != OvPreCondType::Identity && !m_precond->IsFactorized())
-      return m_errFlag = Flag(OvStatus::PrecondNotComputed);
-    SetBudget(SizeOf(x));
-    StartVector(x0, x);
-    const T threshold = StopThreshold(bNorm * bNorm, m_tolCriteria);
-    m_error = threshold;
-    m_statistics.Stop(1);
-
-    const Csr empty;
-    if (precond) {
-      m_statistics.Start(2, "ViZuzaro-IterSolve");
-      std::cout << "start to solve with preconditioned ViZuzaro..." << std::endl;
-      m_errFlag = this->IteratePrecond(empty, b, x, m_precond, m_iterations, m_error);
-      m_statistics.Stop(2);
-    } else {
-      m_statistics.Start(2, "ViZuzaro-IterSolve");
-      std::cout << "start to solve with ViZuzaro..." << std::endl;
-      m_errFlag = this->Iterate(empty, b, x, m_iterations, m_error);
-      m_statistics.Stop(2);
+    T bNorm, threshold;
+    {
+      const OvStepTimer timer(m_statistics, OvStep::SolverInit);
+      InitializeParallel();
+      bNorm = b.vec().norm();
+      if (IsZeroRhs(bNorm)) return SolveZeroRhs(x, bNorm);
+      if (precond && m_precond->GetPrecondType() != OvPreCondType::Identity && !m_precond->IsFactorized())
+        return m_errFlag = Flag(OvStatus::PrecondNotComputed);
+      threshold = PrepareRun(x0, x, bNorm);
     }
+    const Csr empty;
+    RunLoop(empty, b, x, precond,
+            precond ? "start to solve with preconditioned ViZuzaro..." : "start to solve with ViZuzaro...");
     return Verdict(bNorm, threshold);
   }
 
@@ -607,20 +640,6 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
       for (typename Sparse::InnerIterator it(M, i); it; ++it) it.valueRef() *= s[i] * s[it.index()];
   }
 
-  // Releases the scaled copies (only those NormalizeEquation created) and clears the references.
-  void ReleaseScaled(const Csr*& An, const Vec*& bn, const Vec*& x0n, Vec*& d) {
-    if (d) {
-      delete An;
-      delete bn;
-      delete x0n;
-      delete d;
-    }
-    An = nullptr;
-    bn = nullptr;
-    x0n = nullptr;
-    d = nullptr;
-  }
-
  protected:
   bool m_equNormalized = false;
   bool m_maxIterSet = false;
@@ -629,7 +648,7 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   int m_numThreads = 1;
   int m_precondInnerIters = 1;
   int m_errFlag = OvStatus::Success;
-  int m_tolCriteria = 0;
+  OvTolCriteria m_tolCriteria = OvTolCriteria::Absolute;
   OvUInt64 m_maxIter = kMaxIterDefault;
   OvUInt64 m_iterations = 0;
   T m_relTol = T(1e-10);
@@ -642,154 +661,10 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   OvStatistics m_statistics;
 };
 
-// Conjugate gradients for symmetric positive definite systems (solver type 1).
-template <class T, class I>
-class OvLinPCGSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
- public:
-  using Core = OvLinIterSparseSolverCore<T, I>;
-  using typename Core::Csr;
-  using typename Core::Precond;
-  using typename Core::Vec;
-
-  explicit OvLinPCGSparseSolverCore(Precond* precond = nullptr) : Core(precond) {}
-  OvLinPCGSparseSolverCore(Precond* precond, int maxIter, int numThreads) : Core(precond, maxIter, numThreads) {}
-
-  OvLinSolverType GetSolverType() const override { return OvLinSolverType::PCG; }
-
-  // On entry iterations = budget and error = squared threshold; on exit the iterations used and
-  // the final residual norm (both unchanged for 38).
-  int Iterate(const Csr& A, const Vec& b, Vec& x, OvUInt64& iterations, T& error) override {
-    const T bNorm = b.vec().norm();
-    if (this->IsZeroRhs(bNorm)) return ZeroRhs(x, iterations, error);
-    const OvUInt64 budget = iterations;
-    const T threshold = error;
-    const size_t n = Core::SizeOf(x);
-    if (this->RowsMismatch(A, n)) return Core::Flag(OvStatus::SizeMismatch);
-    Vec r(n), p(n), q(n);
-    this->Residual(A, b, x, r);
-    T f = r.vec().squaredNorm();
-    if (f < threshold) {
-      error = std::sqrt(f);
-      iterations = 0;
-      return OvStatus::Success;
-    }
-    p.vec() = r.vec();
-    T rho = r.vec().dot(r.vec()), rhoOld = 1, alpha = 1, beta = 1;
-    OvUInt64 i = 0;
-    int status = OvStatus::Success;
-    const T divSquared = this->m_divTol * this->m_divTol;
-    if (f != threshold) {
-      for (;;) {
-        if (i >= budget) break;
-        this->Product(A, p, q);
-        alpha = rho / q.vec().dot(p.vec());
-        x.vec() += alpha * p.vec();
-        r.vec() -= alpha * q.vec();
-        f = r.vec().squaredNorm();
-        if (f < threshold) {
-          ++i;
-          break;
-        }
-        if (f > divSquared) {
-          status = Core::Flag(OvStatus::Diverged);
-          ++i;
-          break;
-        }
-        rhoOld = rho;
-        rho = r.vec().dot(r.vec());
-        beta = rho / rhoOld;
-        p.vec() = beta * p.vec() + r.vec();
-        ++i;
-        const T rNorm = std::sqrt(f);
-        this->PrintLine(i, Entries(rNorm, rNorm / bNorm, rhoOld, rho, alpha, beta));
-        if (!(f > threshold)) break;
-      }
-    }
-    error = std::sqrt(f);
-    iterations = i;
-    this->PrintLine(i, Entries(error, error / bNorm, rhoOld, rho, alpha, beta));
-    return status;
-  }
-
-  int IteratePrecond(const Csr& A, const Vec& b, Vec& x, Precond* precond, OvUInt64& iterations,
-                     T& error) override {
-    const T bNorm = b.vec().norm();
-    if (this->IsZeroRhs(bNorm)) return ZeroRhs(x, iterations, error);
-    const OvUInt64 budget = iterations;
-    const T threshold = error;
-    const size_t n = Core::SizeOf(x);
-    if (this->RowsMismatch(A, n)) return Core::Flag(OvStatus::SizeMismatch);
-    const int k = this->InnerIters();
-    Vec r(n), p(n), q(n);
-    this->Residual(A, b, x, r);
-    T f = r.vec().squaredNorm();
-    if (f < threshold) {
-      error = std::sqrt(f);
-      iterations = 0;
-      return OvStatus::Success;
-    }
-    OvUInt64 i = 0;
-    int status = this->ApplyPrecond(precond, r, p, k);
-    T rho = 1, rhoOld = 1, rhoNew = 1, alpha = 1, beta = 1;
-    if (status >= OvStatus::FirstError) return Stop(status, i, f, iterations, error);
-    status = OvStatus::Success;
-    rho = p.vec().dot(r.vec());
-    const T divSquared = this->m_divTol * this->m_divTol;
-    for (;;) {
-      if (!(f > threshold) || i >= budget) break;
-      this->Product(A, p, q);
-      alpha = rho / q.vec().dot(p.vec());
-      x.vec() += alpha * p.vec();
-      r.vec() -= alpha * q.vec();
-      f = r.vec().squaredNorm();
-      if (f < threshold) {
-        ++i;
-        break;
-      }
-      if (f > divSquared) {
-        status = Core::Flag(OvStatus::Diverged);
-        ++i;
-        break;
-      }
-      const int code = this->ApplyPrecond(precond, r, q, k);
-      if (code >= OvStatus::FirstError) return Stop(code, i + 1, f, iterations, error);
-      rhoNew = q.vec().dot(r.vec());
-      beta = rhoNew / rho;
-      p.vec() = beta * p.vec() + q.vec();
-      ++i;
-      const T rNorm = std::sqrt(f);
-      this->PrintLine(i, Entries(rNorm, rNorm / bNorm, rho, rhoNew, alpha, beta));
-      rhoOld = rho;
-      rho = rhoNew;
-    }
-    error = std::sqrt(f);
-    iterations = i;
-    this->PrintLine(i, Entries(error, error / bNorm, rhoOld, rho, alpha, beta));
-    return status;
-  }
-
- private:
-  static int ZeroRhs(Vec& x, OvUInt64& iterations, T& error) {
-    x.vec().setZero();
-    error = 0;
-    iterations = 0;
-    return OvStatus::Success;
-  }
-
-  // A preconditioner error ends the loop: the iterations so far and the residual norm are kept.
-  static int Stop(int code, OvUInt64 i, T f, OvUInt64& iterations, T& error) {
-    iterations = i;
-    error = std::sqrt(f);
-    return Core::Flag(code);
-  }
-
-  static OvIterationEntries<T> Entries(T absErr, T relErr, T rhoOld, T rho, T alpha, T beta) {
-    return {{"Absolute Error", absErr}, {"Relative Error", relErr}, {"rhoOld", rhoOld},
-            {"rho", rho},               {"alpha", alpha},           {"beta", beta}};
-  }
-};
-
 }  // namespace Matrix
 }  // namespace ORVANE
+
+// The PCG kind, for code that includes only the core.
+#include "vizuzaro/ovlinitersparsesolver/ovlinpcgsparsesolvercore.h"
 
 #endif

@@ -28,7 +28,7 @@ class OvLinIdentitySparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   int solve(const T* rhs, T* res, int size) override {
     OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     std::copy(rhs, rhs + size, res);
-    return this->m_errFlag;
+    return this->GetErrFlag();
   }
   int solve(const VectorCore& rhs, VectorCore& res) override {
     OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
@@ -39,8 +39,7 @@ class OvLinIdentitySparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
  private:
   OvLinIdentitySparsePrecondCore& MarkComputed() {
-    this->BeginFactorization();
-    this->m_isFactorized = true;
+    this->Factorize([] {});
     return *this;
   }
 };

@@ -31,7 +31,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
     this->RunFactorization([&] {
       m_parts.FromMatrix(A);
-      this->m_errFlag = EliminateILU0(A.rows(), A.cols());
+      return EliminateILU0(A.rows(), A.cols());
     });
     return *this;
   }
@@ -40,7 +40,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     OV_CHECK(this->m_rowPtr && this->m_colPtr && this->m_valPtr, "Invalid nullptr of input matrix!");
     OV_CHECK(this->m_rows > 0 && this->m_cols > 0 && this->m_nnz > 0, "Invalid params of input matrix!");
     this->RunFactorization([&] {
-      const int half = (this->m_rows + this->m_nnz) / 2;
+      const int half = this->HalfCount();
       OvLinSparseTriangles<T, I>& p = m_parts;
       p.m_lowerRowPtr.reset(new I[this->m_rows + 1]);
       p.m_lowerColIdx.reset(new I[half]);
@@ -57,7 +57,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         p = OvLinSparseTriangles<T, I>();  // no half-built factors stay behind
         throw;
       }
-      this->m_errFlag = EliminateILU0(this->m_rows, this->m_cols);
+      return EliminateILU0(this->m_rows, this->m_cols);
     });
     return *this;
   }
@@ -74,13 +74,12 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // res = U^-1 L^-1 rhs; with the equations normalised the diagonal of U is taken as 1.
   int solve(const T* rhs, T* res, int size) override {
     OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
-    if (!this->m_isFactorized) return this->NotComputed();
+    if (!this->IsFactorized()) return this->NotComputed();
     return this->LowerUpperSolve(m_parts.Lower(), m_parts.Upper(), this->m_equNormalized, rhs, res, size);
   }
   int solve(const VectorCore& rhs, VectorCore& res) override {
     OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
-    this->m_errFlag = solve(rhs.data(), res.data(), static_cast<int>(rhs.size()));
-    return this->m_errFlag;
+    return this->SetErrFlag(solve(rhs.data(), res.data(), static_cast<int>(rhs.size())));
   }
 
   OvPreCondType GetPrecondType() const override { return OvPreCondType::ILU0; }
@@ -101,7 +100,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     const View U = m_parts.Upper();
     T* lval = m_parts.LowerValues();
     T* uval = m_parts.UpperValues();
-    const std::vector<I> upperDiag = OvLinSparseTriangles<T, I>::DiagonalPositions(U);
+    const std::vector<I> upperDiag = OvCsrDiagonalPositions(U);
     const size_t width = static_cast<size_t>(std::max(n, cols));
     std::vector<I> lowerAt(width, I(-1)), upperAt(width, I(-1));
     std::vector<std::pair<I, I>> row;  // (column, position) of the entries left of the diagonal
@@ -134,9 +133,8 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) lowerAt[L.colIdx[p]] = -1;
       for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = -1;
     }
-    for (int i = 0; i < n; ++i)
-      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p)
-        if (L.colIdx[p] == i) lval[p] = T(1);
+    for (const I p : OvCsrDiagonalPositions(L))
+      if (p >= 0) lval[p] = T(1);
     return status;
   }
 

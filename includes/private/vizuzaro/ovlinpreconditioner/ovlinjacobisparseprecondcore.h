@@ -4,6 +4,7 @@
 // The Jacobi preconditioner (type code 3): its solve divides by the diagonal of the matrix.
 
 #include <algorithm>
+#include <vector>
 
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcore.h"
 
@@ -46,8 +47,8 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // res_i = rhs_i / a_ii; a diagonal below the guard gives res_i = rhs_i and warning 3.
   int solve(const T* rhs, T* res, int size) override {
     OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
-    if (!this->m_isFactorized) return this->NotComputed();
-    this->m_statistics.Start(3, "solve");
+    if (!this->IsFactorized()) return this->NotComputed();
+    const OvStepTimer timer(this->m_statistics, OvStep::PrecondSolve);
     if (this->m_equNormalized) {
       std::copy(rhs, rhs + size, res);
     } else {
@@ -58,13 +59,11 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         res[i] = this->PivotOk(d) ? rhs[i] / d : rhs[i];
       }
     }
-    this->m_statistics.Stop(3);
-    return this->m_errFlag;
+    return this->GetErrFlag();
   }
   int solve(const VectorCore& rhs, VectorCore& res) override {
     OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
-    this->m_errFlag = solve(rhs.data(), res.data(), static_cast<int>(rhs.size()));
-    return this->m_errFlag;
+    return this->SetErrFlag(solve(rhs.data(), res.data(), static_cast<int>(rhs.size())));
   }
 
   OvPreCondType GetPrecondType() const override { return OvPreCondType::Jacobi; }
@@ -74,20 +73,19 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
 
  private:
   // With the equations normalised there is nothing to build: the solve copies.
+  // A stored diagonal below the guard is kept and raises warning 3.
   void BuildDiagonal(const View& a) {
-    this->BeginFactorization();
-    this->m_statistics.Start(1, "factorize");
-    if (!this->m_equNormalized) {
+    const OvStepTimer timer(this->m_statistics, OvStep::PrecondFactorize);
+    this->Factorize([&] {
+      if (this->m_equNormalized) return;
+      const std::vector<I> pos = OvCsrDiagonalPositions(a);
       m_diag.SetConstant(static_cast<size_t>(a.rows), T(1));
-      for (int i = 0; i < a.rows; ++i)
-        for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p)
-          if (a.colIdx[p] == i) {
-            this->PivotOk(a.val[p]);
-            m_diag.at(static_cast<size_t>(i)) = a.val[p];
-          }
-    }
-    this->m_isFactorized = true;
-    this->m_statistics.Stop(1);
+      for (size_t i = 0; i < pos.size(); ++i)
+        if (pos[i] >= 0) {
+          this->PivotOk(a.val[pos[i]]);
+          m_diag.data()[i] = a.val[pos[i]];
+        }
+    });
   }
 
   VectorCore m_diag;

@@ -9,6 +9,7 @@
 
 #include "OvLinSolverEnums.h"
 #include "OvMVBaseCore.h"
+#include "vizuzaro/ovlinpreconditioner/ovlinprecondtypes.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -36,11 +37,11 @@ class OvLinSparsePrecondCoreI {
   virtual int solve(const T* rhs, T* res, int size) = 0;
   // res = M^-1 rhs on vector cores of equal size; returns the status (also the error flag).
   virtual int solve(const OvVectorCore<T>& rhs, OvVectorCore<T>& res) = 0;
-  // The kind's type code; codes below 20 are the symmetric kinds.
+  // The kind's type code (OvIsSymmetricPrecond tells the symmetric kinds).
   virtual OvPreCondType GetPrecondType() const = 0;
   // Tells the core that the system it preconditions has been scaled to a unit diagonal.
   virtual void SetEquNormalized(bool normalized) = 0;
-  // True for the symmetric kinds (type code below 20).
+  // True for the symmetric kinds: OvIsSymmetricPrecond of the type code.
   virtual bool IsSymmetry() const = 0;
   // Status of the last operation that set one (1 success, 3 small pivot, 20 and above errors).
   virtual int GetErrFlag() const = 0;

@@ -6,11 +6,12 @@
 // (held in six owned arrays). Exactly one of the two forms holds the triangles after a
 // factorisation; the solves read whichever exists.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "matrixlib/ovcsrmatrixcore.h"
-#include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcore.h"
+#include "vizuzaro/ovlinpreconditioner/ovcsrkernels.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -34,11 +35,11 @@ struct OvLinSparseTriangles {
 
   View Lower() const {
     if (HasLowerArrays()) return {m_lowerRowPtr.get(), m_lowerColIdx.get(), m_lowerVal.get(), m_lowerRows};
-    return CoreView(m_lowerCore);
+    return OvCsrViewOf(m_lowerCore);
   }
   View Upper() const {
     if (HasUpperArrays()) return {m_upperRowPtr.get(), m_upperColIdx.get(), m_upperVal.get(), m_upperRows};
-    return CoreView(m_upperCore);
+    return OvCsrViewOf(m_upperCore);
   }
   T* LowerValues() { return HasLowerArrays() ? m_lowerVal.get() : m_lowerCore.valuePtr(); }
   T* UpperValues() { return HasUpperArrays() ? m_upperVal.get() : m_upperCore.valuePtr(); }
@@ -49,68 +50,44 @@ struct OvLinSparseTriangles {
     A.UpperTriangular(m_upperCore);
   }
 
-  // Both array sizes after a split into `half` entries per triangle.
-  void SetArraySizes(int rows, int cols, int half) {
-    m_lowerRows = m_upperRows = rows;
+  // Both triangles of arrays a (rows x cols) whose triangles hold `half` entries each, in stored
+  // order, the values off the diagonal times offDiagonalFactor.
+  void FromArrays(const View& a, int cols, int half, T offDiagonalFactor) {
+    const size_t width = static_cast<size_t>(std::max(half, 1));
+    m_lowerRowPtr.reset(new I[a.rows + 1]);
+    m_upperRowPtr.reset(new I[a.rows + 1]);
+    m_lowerColIdx.reset(new I[width]);
+    m_upperColIdx.reset(new I[width]);
+    m_lowerVal.reset(new T[width]);
+    m_upperVal.reset(new T[width]);
+    OvCsrSplitTriangle(a, OvTriangle::Lower, offDiagonalFactor, T(1), m_lowerRowPtr.get(), m_lowerColIdx.get(),
+                       m_lowerVal.get());
+    OvCsrSplitTriangle(a, OvTriangle::Upper, offDiagonalFactor, T(1), m_upperRowPtr.get(), m_upperColIdx.get(),
+                       m_upperVal.get());
+    m_lowerRows = m_upperRows = a.rows;
     m_lowerCols = m_upperCols = cols;
     m_lowerNnz = m_upperNnz = half;
   }
 
   // Every entry off the diagonal of both triangles times w (the relaxed parts of SOR).
-  void Relax(double w) {
-    RelaxTriangle(Lower(), LowerValues(), w);
-    RelaxTriangle(Upper(), UpperValues(), w);
+  void Relax(T w) {
+    OvCsrScaleOffDiagonal(Lower(), LowerValues(), w);
+    OvCsrScaleOffDiagonal(Upper(), UpperValues(), w);
   }
 
   // Divides every lower entry (i, j), the diagonal included, by the upper triangle's a_jj, so
   // that the lower triangle becomes I + L D^-1. An entry whose a_jj is below the guard (or not
   // stored) keeps its value; the number of such entries is returned.
-  int ScaleLowerByUpperDiagonal(double tiny) {
+  I ScaleLowerByUpperDiagonal(T tiny) {
     const std::vector<T> d = UpperDiagonal();
-    const View L = Lower();
-    T* val = LowerValues();
-    int small = 0;
-    for (int i = 0; i < L.rows; ++i)
-      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) {
-        const T djj = d[L.colIdx[p]];
-        if (tiny > std::abs(djj))
-          ++small;
-        else
-          val[p] /= djj;
-      }
-    return small;
+    return OvCsrDivideColumns(Lower(), LowerValues(), d.data(), tiny);
   }
 
-  // The diagonal of each row of the upper triangle, found by its column; 0 for a row that
-  // stores none.
+  // The diagonal of each upper row, found by its column; 0 for a row that stores none.
   std::vector<T> UpperDiagonal() const { return Diagonal(Upper()); }
-  std::vector<T> LowerDiagonal() const { return Diagonal(Lower()); }
-
-  // Position of each row's diagonal entry in a triangle, -1 for a row that stores none.
-  static std::vector<I> DiagonalPositions(const View& v) {
-    std::vector<I> pos(static_cast<size_t>(v.rows), I(-1));
-    for (int i = 0; i < v.rows; ++i)
-      for (I p = v.rowPtr[i]; p < v.rowPtr[i + 1]; ++p)
-        if (v.colIdx[p] == i) pos[i] = p;
-    return pos;
-  }
 
  private:
-  static View CoreView(const MatrixCore& m) {
-    return {m.outerIndexPtr(), m.innerIndexPtr(), m.valuePtr(), m.rows()};
-  }
-  static std::vector<T> Diagonal(const View& v) {
-    std::vector<T> d(static_cast<size_t>(v.rows), T(0));
-    for (int i = 0; i < v.rows; ++i)
-      for (I p = v.rowPtr[i]; p < v.rowPtr[i + 1]; ++p)
-        if (v.colIdx[p] == i) d[i] = v.val[p];
-    return d;
-  }
-  static void RelaxTriangle(const View& v, T* val, double w) {
-    for (int i = 0; i < v.rows; ++i)
-      for (I p = v.rowPtr[i]; p < v.rowPtr[i + 1]; ++p)
-        if (v.colIdx[p] != i) val[p] = static_cast<T>(val[p] * w);
-  }
+  static std::vector<T> Diagonal(const View& v) { return OvCsrValuesAt(v, OvCsrDiagonalPositions(v), T(0)); }
 };
 
 }  // namespace Matrix
