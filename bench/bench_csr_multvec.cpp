@@ -28,7 +28,7 @@ using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
 using Vector = ORVANE::Matrix::OvVectorCore<double>;
 
 const ovbench::CsrArrays& Arrays() {
-  static const ovbench::CsrArrays a = ovbench::Grid3D(100);
+  static const ovbench::CsrArrays a = ovtest::Laplacian3D(100);
   return a;
 }
 

@@ -15,6 +15,7 @@
 
 #include "OvMatrixSolver.h"
 #include "bench_support.h"
+#include "support/ovtest_stream_capture.h"
 #include "platform/oveigen.h"
 
 using namespace ORVANE::Matrix;
@@ -23,15 +24,12 @@ namespace {
 
 constexpr double kTol = 1e-8;
 
-// The right-hand side of every solve: all ones.
-struct System : ovbench::CsrArrays {
-  std::vector<double> rhs;
-};
+using System = ovbench::CsrArrays;
 
+// The 3-D model matrix with convection c in x; the right-hand side of every solve: all ones.
 System Grid3D(int m, double c) {
-  System s;
-  static_cast<ovbench::CsrArrays&>(s) = ovbench::Grid3D(m, c);
-  s.rhs.assign(s.n, 1.0);
+  System s = ovtest::ConvectionDiffusion3D(m, c);
+  s.rhs.assign(s.rows, 1.0);
   return s;
 }
 
@@ -46,13 +44,13 @@ const System& ConvectionDiffusion() {
 
 Eigen::SparseMatrix<double, Eigen::RowMajor, int> EigenMatrix(const System& s) {
   Eigen::Map<const Eigen::SparseMatrix<double, Eigen::RowMajor, int>> map(
-      s.n, s.n, static_cast<int>(s.values.size()), s.rowStart.data(), s.colIndex.data(), s.values.data());
+      s.rows, s.rows, static_cast<int>(s.values.size()), s.rowStart.data(), s.colIndex.data(), s.values.data());
   return map;
 }
 
 // Runs one of the library's solves by name; the solver's console report is swallowed.
 void OurSolve(benchmark::State& state, const System& sys, const char* solverName, const char* precondName) {
-  OvCSRMatrix<double, int> A(sys.n, sys.n, static_cast<int>(sys.values.size()), sys.rowStart.data(),
+  OvCSRMatrix<double, int> A(sys.rows, sys.rows, static_cast<int>(sys.values.size()), sys.rowStart.data(),
                              sys.colIndex.data(), sys.values.data());
   OvDenseVector<double> b(sys.rhs);
   OvUInt64 iterations = 0;
@@ -64,23 +62,23 @@ void OurSolve(benchmark::State& state, const System& sys, const char* solverName
     OvLinIterSparseSolver<double, int>* solver = factory.CreateSolver(solverName, precondName, false);
     solver->SetTolerance(kTol, true);
     solver->SetNumThreads(static_cast<int>(state.range(0)));
-    OvDenseVector<double> x(static_cast<OvUInt64>(sys.n), 0.0);
-    std::ostringstream sink;
-    std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
-    status = solver->OvSolve(A, b, x);
-    std::cout.rdbuf(old);
+    OvDenseVector<double> x(static_cast<OvUInt64>(sys.rows), 0.0);
+    {
+      ovtest::StreamCapture quiet;
+      status = solver->OvSolve(A, b, x);
+    }
     iterations = solver->GetIterStep();
     benchmark::DoNotOptimize(x.data());
   }
   state.counters["iterations"] = static_cast<double>(iterations);
   state.counters["status"] = status;
-  state.counters["unknowns"] = sys.n;
+  state.counters["unknowns"] = sys.rows;
 }
 
 template <class Solver>
 void EigenSolve(benchmark::State& state, const System& sys) {
   const auto A = EigenMatrix(sys);
-  const Eigen::Map<const Eigen::VectorXd> b(sys.rhs.data(), sys.n);
+  const Eigen::Map<const Eigen::VectorXd> b(sys.rhs.data(), sys.rows);
   Eigen::setNbThreads(static_cast<int>(state.range(0)));
   long iterations = 0;
   int info = 0;
@@ -95,7 +93,7 @@ void EigenSolve(benchmark::State& state, const System& sys) {
   }
   state.counters["iterations"] = static_cast<double>(iterations);
   state.counters["status"] = info == Eigen::Success ? 1 : 0;
-  state.counters["unknowns"] = sys.n;
+  state.counters["unknowns"] = sys.rows;
 }
 
 void Ov_PCG_ILU0_Poisson(benchmark::State& state) { OurSolve(state, Poisson(), "OVPCG", "ILU0"); }

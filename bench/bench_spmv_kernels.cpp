@@ -33,7 +33,7 @@ using Laplacian = ovbench::CsrArrays;
 const char* const kVariantNames[] = {"Scalar", "SSE2", "SSE2FMA", "AVX", "AVXFMA"};
 
 const Laplacian& Matrix() {
-  static const Laplacian a = ovbench::Grid3D(100);
+  static const Laplacian a = ovtest::Laplacian3D(100);
   return a;
 }
 
@@ -43,14 +43,14 @@ void BM_OvCsrSpmv(benchmark::State& state) {
   const auto variant = static_cast<OvCsrVariant>(state.range(0));
   const int threads = static_cast<int>(state.range(1));
   const Laplacian& a = Matrix();
-  std::vector<double> x(a.n, 1.0), y(a.n);
+  std::vector<double> x(a.rows, 1.0), y(a.rows);
   ORVANE::Matrix::OvDeviceInfo info;
   info.detectHost();
   const ORVANE::Matrix::CPUINFO features = info.getCPUInfo();
   ORVANE::Matrix::OvCsrForceVariant(static_cast<int>(variant));
   ovbench::Measure(state, std::string("OvCsrSpmv<") + kVariantNames[state.range(0)] + ">", threads,
           SpmvBytes(), [&] {
-            OvCsrSpmv(a.values.data(), a.rowStart.data(), a.colIndex.data(), a.n, a.n, 0, x.data(),
+            OvCsrSpmv(a.values.data(), a.rowStart.data(), a.colIndex.data(), a.rows, a.rows, 0, x.data(),
                       0, y.data(), features, threads);
             benchmark::DoNotOptimize(y.data());
           });
@@ -60,10 +60,10 @@ void BM_OvCsrSpmv(benchmark::State& state) {
 void BM_MKLCsrSpmv(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   const Laplacian& a = Matrix();
-  std::vector<double> x(a.n, 1.0), y(a.n);
+  std::vector<double> x(a.rows, 1.0), y(a.rows);
   omp_set_num_threads(threads);
   ovbench::Measure(state, "MKLCsrSpmv", threads, SpmvBytes(), [&] {
-    ORVANE::Matrix::MKLCsrSpmv(a.values.data(), a.rowStart.data(), a.colIndex.data(), a.n, a.n,
+    ORVANE::Matrix::MKLCsrSpmv(a.values.data(), a.rowStart.data(), a.colIndex.data(), a.rows, a.rows,
                                x.data(), y.data());
     benchmark::DoNotOptimize(y.data());
   });
@@ -73,9 +73,9 @@ void BM_EigenSpmv(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   const Laplacian& a = Matrix();
   const Eigen::Map<const Eigen::SparseMatrix<double, Eigen::RowMajor, int>> m(
-      a.n, a.n, static_cast<int>(a.values.size()), a.rowStart.data(), a.colIndex.data(),
+      a.rows, a.rows, static_cast<int>(a.values.size()), a.rowStart.data(), a.colIndex.data(),
       a.values.data());
-  Eigen::VectorXd x = Eigen::VectorXd::Ones(a.n), y(a.n);
+  Eigen::VectorXd x = Eigen::VectorXd::Ones(a.rows), y(a.rows);
   Eigen::setNbThreads(threads);
   ovbench::Measure(state, "EigenSpmv", threads, SpmvBytes(), [&] {
     y.noalias() = m * x;
@@ -88,7 +88,7 @@ void BM_EigenSpmv(benchmark::State& state) {
 int main(int argc, char** argv) {
   const int all = omp_get_num_procs();
   std::printf("matrix: 3-D 7-point Laplacian, %d rows, %zu stored entries; %d threads at most\n",
-              Matrix().n, Matrix().values.size(), all);
+              Matrix().rows, Matrix().values.size(), all);
   for (int t : {1, std::max(1, all / 2), all}) {
     const std::string threads = "/threads:" + std::to_string(t);
     for (int v = 0; v < ORVANE::Matrix::ovintrin::OvCsrVariantCount; ++v) {

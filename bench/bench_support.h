@@ -1,7 +1,7 @@
 #ifndef OV_BENCH_SUPPORT_H
 #define OV_BENCH_SUPPORT_H
 
-// Pieces the benchmark programs share: the 3-D model matrices as plain CSR arrays, and the
+// Pieces the benchmark programs share: the tests' 3-D model matrices (tests/support), and the
 // bandwidth measurement that times a STREAM-style triad beside each product.
 
 #include <benchmark/benchmark.h>
@@ -15,48 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "support/ovtest_model_problems.h"
+
 namespace ovbench {
 
-struct CsrArrays {
-  int n = 0;
-  std::vector<int> rowStart, colIndex;
-  std::vector<double> values;
-};
-
-// The 7-point stencil on a g^3 grid with Dirichlet boundaries, rows in lexicographic order:
-// 6 on the diagonal and -1 to each neighbour. A convection c > 0 adds first-order upwinding in
-// x (c on the diagonal, -c to the left neighbour), which makes the matrix nonsymmetric.
-inline CsrArrays Grid3D(int g, double convection = 0.0) {
-  CsrArrays a;
-  a.n = g * g * g;
-  a.rowStart.reserve(a.n + 1);
-  a.colIndex.reserve(7 * static_cast<size_t>(a.n));
-  a.values.reserve(7 * static_cast<size_t>(a.n));
-  a.rowStart.push_back(0);
-  for (int k = 0; k < g; ++k)
-    for (int j = 0; j < g; ++j)
-      for (int i = 0; i < g; ++i) {
-        const int row = (k * g + j) * g + i;
-        auto add = [&](int col, double v) {
-          a.colIndex.push_back(col);
-          a.values.push_back(v);
-        };
-        if (k > 0) add(row - g * g, -1.0);
-        if (j > 0) add(row - g, -1.0);
-        if (i > 0) add(row - 1, -1.0 - convection);
-        add(row, 6.0 + convection);
-        if (i < g - 1) add(row + 1, -1.0);
-        if (j < g - 1) add(row + g, -1.0);
-        if (k < g - 1) add(row + g * g, -1.0);
-        a.rowStart.push_back(static_cast<int>(a.colIndex.size()));
-      }
-  return a;
-}
+using ovtest::CsrArrays;
 
 // Memory traffic of one product y = A x: values and column indices (12 bytes per entry), the
 // row starts, one read of x and one write of y. Write-allocate is not counted.
 inline double SpmvBytes(const CsrArrays& a) {
-  return 12.0 * a.values.size() + 4.0 * (a.n + 1) + 16.0 * a.n;
+  return 12.0 * a.values.size() + 4.0 * (a.rows + 1) + 16.0 * a.rows;
 }
 
 // Triad a = b + s c over arrays far larger than the last-level cache, first touched by the

@@ -17,6 +17,8 @@
 #include "OvCheckFailure.h"
 #include "OvMPC.h"
 #include "platform/oveigen.h"
+#include "support/ovtest_check.h"
+#include "support/ovtest_param_names.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace mpctest {
@@ -29,17 +31,6 @@ using ORVANE::Matrix::ReorderType;
 
 template <class T = double, class I = int>
 using Rows = std::vector<std::vector<std::pair<I, T>>>;
-
-// The message of the check f fails, or "no check failed".
-template <class F>
-std::string CheckMessage(F f) {
-  try {
-    f();
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no check failed";
-}
 
 inline OvMatrixType Form(int value) { return static_cast<OvMatrixType>(value); }
 inline const char* FormName(OvMatrixType t) { return t == OvMatrixType::Dense ? "Dense" : "Dok"; }

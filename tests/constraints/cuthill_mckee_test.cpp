@@ -55,6 +55,7 @@ struct PatternCase {
   std::vector<std::pair<size_t, size_t>> edges;
   Seq expected;
 };
+void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
 
 class CuthillMckeeSequence : public testing::TestWithParam<PatternCase> {};
 
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Node 0 is placed first; the next search looks at positions 1 to 3 only.
                     PatternCase{"TwoComponents", 5, {{1, 2}, {1, 3}, {2, 3}, {3, 4}}, {4, 3, 2, 1, 0}},
                     PatternCase{"Diagonal", 4, {}, {3, 2, 1, 0}}),
-    [](const testing::TestParamInfo<PatternCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 TEST(CuthillMckeePattern, AnEntryOfOneEMinus16IsAnEdgeAndNineEMinus17IsNot) {
   EXPECT_EQ(CuthillMckeeCore::CalculateReorderSequence(SymmetricPattern(3, {{0, 2}}, 1e-16)), (Seq{2, 0, 1}));
@@ -93,10 +94,10 @@ TEST(CuthillMckeeGraph, NodesWithoutListsArePlacedButAddNoNeighbours) {
 
 TEST(CuthillMckeeGraph, RefusesNeighboursOutsideTheGraph) {
   std::vector<size_t> degree{1, 1};
-  EXPECT_EQ(mpctest::CheckMessage([&] { CuthillMckeeCore::CalculateGraphReorderSequence({{5}, {0}}, degree, 0); }),
-            "A neighbour index is out of the graph's range.");
-  EXPECT_EQ(mpctest::CheckMessage([&] { CuthillMckeeCore::CalculateGraphReorderSequence({{1}}, degree, 0); }),
-            "A square graph needs one adjacency list per node.");
+  EXPECT_OV_CHECK(CuthillMckeeCore::CalculateGraphReorderSequence({{5}, {0}}, degree, 0),
+                  "A neighbour index is out of the graph's range.");
+  EXPECT_OV_CHECK(CuthillMckeeCore::CalculateGraphReorderSequence({{1}}, degree, 0),
+                  "A square graph needs one adjacency list per node.");
 }
 
 // Orderings share nothing: run at once on several threads they give the sequential results.
@@ -195,8 +196,8 @@ TEST(CuthillMckeeDenseApply, ARightHandSideOfTheWrongLengthFailsBeforeAnythingCh
   const OvDenseMatrixCore<double> original(A);
   std::vector<double> rhs{1.0, 2.0};
   ovtest::StreamCapture capture;
-  EXPECT_EQ(mpctest::CheckMessage([&] { CuthillMckeeCore::ApplyDirectReorder(A, rhs, ReorderType::AsComputed); }),
-            "rhs_vec.size() == reorderSeq.size() && \"The dimension does not match!\"");
+  EXPECT_OV_CHECK(CuthillMckeeCore::ApplyDirectReorder(A, rhs, ReorderType::AsComputed),
+                  "rhs_vec.size() == reorderSeq.size() && \"The dimension does not match!\"");
   EXPECT_TRUE(A.IsApprox(original, 0.0) && A(2, 1) == original(2, 1));
   EXPECT_EQ(rhs, (std::vector<double>{1.0, 2.0}));
   EXPECT_EQ(capture.str(), "");

@@ -80,12 +80,13 @@ struct ReductionCase {
   bool preOrder;
 };
 
-std::string CaseName(const testing::TestParamInfo<ReductionCase>& info) {
+std::string NameOf(const ReductionCase& c) {
   static const char* reorders[] = {"Fast", "CuthillMckee", "NoReorder", "DenseCuthillMckee"};
-  const ReductionCase& c = info.param;
   return std::string(FormName(Form(c.form))) + (c.order == EliminationOrder::FirstColumn ? "_First_" : "_Last_") +
          reorders[c.reorder] + (c.preOrder ? "_PreOrder" : "");
 }
+std::string CaseName(const testing::TestParamInfo<ReductionCase>& info) { return NameOf(info.param); }
+void PrintTo(const ReductionCase& c, std::ostream* os) { *os << NameOf(c); }
 
 std::vector<ReductionCase> AllReductions() {
   std::vector<ReductionCase> cases;

@@ -34,9 +34,8 @@ TEST(RowReorder, WithAnEmptyRhsReordersTheRowsOnly) {
   EXPECT_EQ(core.m_coeffInput[0][0].first, 2);
   EXPECT_TRUE(core.m_RhsVector.empty());
   MPCCore<double, int> bad({{{1, 1.0}}, {{2, 1.0}}}, {1.0}, OvMatrixType::Dense, {});
-  EXPECT_EQ(CheckMessage([&] { bad.RowReorder(); }),
-            "m_RhsVector.size() == m_coeffInput.size() && \"The size of rhs vector and coefficient matrix does not "
-            "match\"");
+  EXPECT_OV_CHECK(bad.RowReorder(),
+                  "m_RhsVector.size() == m_coeffInput.size() && \"The size of rhs vector and coefficient matrix does not " "match\"");
 }
 
 class ReorderAfterBuild : public testing::TestWithParam<int> {};
@@ -45,9 +44,9 @@ TEST_P(ReorderAfterBuild, FailsItsCheck) {
   MPC<double, int> mpc({{{1, 1.0}, {2, 1.0}}, {{2, 1.0}, {3, 1.0}}}, {1.0, 2.0}, Form(GetParam()), {});
   ovtest::StreamCapture capture;
   ASSERT_EQ(mpc.MasterSlaveSelection(false, EliminationOrder::FirstColumn), 1);
-  EXPECT_EQ(CheckMessage([&] { mpc.RowReorder(); }), kBuiltMessage);
-  EXPECT_EQ(CheckMessage([&] { mpc.CuthillMckeeForCoeffInput(ReorderType::AsComputed); }), kBuiltMessage);
-  EXPECT_EQ(CheckMessage([&] { mpc.applyReorder(MPCReorderMethod::FastReorder); }), kBuiltMessage);
+  EXPECT_OV_CHECK(mpc.RowReorder(), kBuiltMessage);
+  EXPECT_OV_CHECK(mpc.CuthillMckeeForCoeffInput(ReorderType::AsComputed), kBuiltMessage);
+  EXPECT_OV_CHECK(mpc.applyReorder(MPCReorderMethod::FastReorder), kBuiltMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, ReorderAfterBuild, testing::Values(1, 5),
@@ -149,8 +148,8 @@ TEST(CuthillMckeeForDense, FloatInstancesReorderAndReduce) {
 
 TEST(CuthillMckeeForDense, OnTheDictionaryOfKeysFormFailsItsCheck) {
   MPC<double, int> mpc({{{1, 1.0}}}, {1.0}, OvMatrixType::DictionaryOfKeys, {});
-  EXPECT_EQ(CheckMessage([&] { mpc.CuthillMckeeForDense(ReorderType::AsComputed); }),
-            "this->CoeffMatrixType == OvMatrixType::Dense && \"This function is used for dense matrix\"");
+  EXPECT_OV_CHECK(mpc.CuthillMckeeForDense(ReorderType::AsComputed),
+                  "this->CoeffMatrixType == OvMatrixType::Dense && \"This function is used for dense matrix\"");
 }
 
 struct MessageCase {
@@ -158,6 +157,7 @@ struct MessageCase {
   int method;
   const char* message;
 };
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class ApplyReorder : public testing::TestWithParam<MessageCase> {};
 
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "The cuthill-mckee reorder method for master-slave dof selection is selected\n"},
                     MessageCase{"None", 2, "No reorder method for master-slave dof selection is selected\n"},
                     MessageCase{"Unknown", 7, ""}),
-    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 TEST(RebuildCoeffMatrix, DenseEntriesAtTheToleranceAreWritten) {
   MPC<double, int> mpc({{{1, 1.0}, {2, 5e-11}}}, {1.0}, OvMatrixType::Dense, {});
@@ -192,11 +192,11 @@ TEST(RebuildCoeffMatrix, DenseEntriesAtTheToleranceAreWritten) {
 TEST(RebuildCoeffMatrix, BeforeAnyBuildFailsItsCheck) {
   MPC<double, int> dense({{{1, 1.0}}}, {1.0}, OvMatrixType::Dense, {});
   Rows<> rows;
-  EXPECT_EQ(CheckMessage([&] { dense.RebuildCoeffMatrix(rows); }),
-            "num_rows > 0 && num_cols > 0 && \"The coefficient matrix has not been constructed.\"");
+  EXPECT_OV_CHECK(dense.RebuildCoeffMatrix(rows),
+                  "num_rows > 0 && num_cols > 0 && \"The coefficient matrix has not been constructed.\"");
   MPC<double, int> dok({{{1, 1.0}}}, {1.0}, OvMatrixType::DictionaryOfKeys, {});
-  EXPECT_EQ(CheckMessage([&] { dok.RebuildCoeffMatrix(rows); }),
-            "this->m_coeff_dok.ifInitialized() && \"The dok matrix has not been initialized.\"");
+  EXPECT_OV_CHECK(dok.RebuildCoeffMatrix(rows),
+                  "this->m_coeff_dok.ifInitialized() && \"The dok matrix has not been initialized.\"");
 }
 
 }  // namespace

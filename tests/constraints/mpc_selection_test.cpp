@@ -33,6 +33,7 @@ struct SelectionCase {
   Ints preferred;
   Outcome expected;
 };
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 
 Outcome Select(OvMatrixType form, const SelectionCase& c) {
   MPC<double, int> mpc(c.rows, c.rhs, form, c.preferred);
@@ -236,12 +237,11 @@ TEST(MpcSelection, AnUnsupportedTypeDoesNothingAndReturns1) {
 
 TEST(MpcSelection, ARightHandSideOfTheWrongLengthFailsItsCheck) {
   MPC<double, int> dense({{{1, 1.0}, {2, 1.0}}}, {1.0, 2.0}, OvMatrixType::Dense, {});
-  EXPECT_EQ(CheckMessage([&] { dense.MasterSlaveSelection(false, kFirst); }),
-            "this->m_C.rows() == this->m_RhsVector.size() && \"The input right hand side vector size is not valid\"");
+  EXPECT_OV_CHECK(dense.MasterSlaveSelection(false, kFirst),
+                  "this->m_C.rows() == this->m_RhsVector.size() && \"The input right hand side vector size is not valid\"");
   MPC<double, int> dok({{{1, 1.0}, {2, 1.0}}}, {}, OvMatrixType::DictionaryOfKeys, {});
-  EXPECT_EQ(CheckMessage([&] { dok.MasterSlaveSelection(false, kFirst); }),
-            "this->m_coeff_dok.rows() == this->m_RhsVector.size() && \"The input right hand side vector size is not "
-            "valid\"");
+  EXPECT_OV_CHECK(dok.MasterSlaveSelection(false, kFirst),
+                  "this->m_coeff_dok.rows() == this->m_RhsVector.size() && \"The input right hand side vector size is not " "valid\"");
 }
 
 // Float values with long DOFs: the same reduction, and the consistency threshold of float.
@@ -259,10 +259,10 @@ TEST(MpcSelection, FloatInstancesReduceAndJudgeConsistencyInFloat) {
 
 TEST(MpcConstruction, LongDofsOutsideTheIntRangeAreRefused) {
   const long big = static_cast<long>(INT_MAX) + 1;
-  EXPECT_EQ(CheckMessage([&] { MPC<double, long> mpc({{{big, 1.0}}}, {1.0}, OvMatrixType::Dense, {}); }),
-            "The DOF number is out of the int range");
-  EXPECT_EQ(CheckMessage([&] { MPC<float, long> mpc({{{-big - 1, 1.0f}}}, {1.0f}, OvMatrixType::Dense, {}); }),
-            "The DOF number is out of the int range");
+  EXPECT_OV_CHECK(([&] { MPC<double, long> mpc({{{big, 1.0}}}, {1.0}, OvMatrixType::Dense, {}); })(),
+                  "The DOF number is out of the int range");
+  EXPECT_OV_CHECK(([&] { MPC<float, long> mpc({{{-big - 1, 1.0f}}}, {1.0f}, OvMatrixType::Dense, {}); })(),
+                  "The DOF number is out of the int range");
 }
 
 TEST(MpcConstruction, DofListMapAndBothFormsOfTheCoefficientMatrix) {

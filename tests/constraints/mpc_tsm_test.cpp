@@ -36,6 +36,7 @@ struct PathCase {
   int m;
   double ratio;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class BuildTsmPaths : public testing::TestWithParam<PathCase> {};
 
@@ -63,7 +64,7 @@ TEST_P(BuildTsmPaths, InverseAndTransformationSatisfyTheirEquations) {
 INSTANTIATE_TEST_SUITE_P(Paths, BuildTsmPaths,
                          testing::Values(PathCase{"DenseSmall", 6, 3, 0.5}, PathCase{"DenseByRatio", 14, 4, 1.0},
                                          PathCase{"Sparse", 14, 4, 0.99}, PathCase{"SparseOneColumn", 11, 1, 0.1}),
-                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+                         ovtest::NameOfRow());
 
 TEST(BuildTsm, TheSparsePathDropsEntriesAtTheTolerance) {
   const int n = 11;
@@ -89,30 +90,28 @@ TEST_P(SingularS, FailsACheckAndLeavesTheOutputsAlone) {
   Values S(S0.data(), S0.data() + S0.size()), B(static_cast<size_t>(c.n * c.m), 1.0), Tm(B.size(), 3.0);
   const Values S1 = S, Tm1 = Tm;
   MPC<double, int> mpc;
-  EXPECT_EQ(CheckMessage([&] { mpc.buildTsm(B, c.ratio, c.n * c.m, c.n, c.n, c.m, S, Tm); }),
-            "The block S is singular");
+  EXPECT_OV_CHECK(mpc.buildTsm(B, c.ratio, c.n * c.m, c.n, c.n, c.m, S, Tm), "The block S is singular");
   EXPECT_EQ(S, S1);
   EXPECT_EQ(Tm, Tm1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SingularS,
                          testing::Values(PathCase{"Dense", 4, 2, 2.0}, PathCase{"Sparse", 12, 2, 0.5}),
-                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+                         ovtest::NameOfRow());
 
 TEST(BuildTsm, ChecksSizesBeforeAnyWork) {
   MPC<double, int> mpc;
   Values S(4, 1.0), B(4, 1.0), Tm(4, 0.0);
   Values shortS(3, 1.0), shortTm(3, 0.0);
-  EXPECT_EQ(CheckMessage([&] { mpc.buildTsm(B, 2.0, 4, 4, 2, 2, shortS, Tm); }),
-            "The S block holds fewer than n * n values");
-  EXPECT_EQ(CheckMessage([&] { mpc.buildTsm(Values(3, 1.0), 2.0, 4, 4, 2, 2, S, Tm); }),
-            "The B block holds fewer than n * m values");
-  EXPECT_EQ(CheckMessage([&] { mpc.buildTsm(B, 2.0, 4, 4, 2, 2, S, shortTm); }),
-            "The Tm block has room for fewer than n * m values");
-  EXPECT_EQ(CheckMessage([&] { mpc.buildTsm(B, 2.0, -1, 4, 2, 2, S, Tm); }),
-            "The block sizes and entry counts must not be negative");
-  EXPECT_EQ(CheckMessage([&] { mpc.buildTsm(B, 2.0, 4, 4, -2, 2, S, Tm); }),
-            "The block sizes and entry counts must not be negative");
+  EXPECT_OV_CHECK(mpc.buildTsm(B, 2.0, 4, 4, 2, 2, shortS, Tm), "The S block holds fewer than n * n values");
+  EXPECT_OV_CHECK(mpc.buildTsm(Values(3, 1.0), 2.0, 4, 4, 2, 2, S, Tm),
+                  "The B block holds fewer than n * m values");
+  EXPECT_OV_CHECK(mpc.buildTsm(B, 2.0, 4, 4, 2, 2, S, shortTm),
+                  "The Tm block has room for fewer than n * m values");
+  EXPECT_OV_CHECK(mpc.buildTsm(B, 2.0, -1, 4, 2, 2, S, Tm),
+                  "The block sizes and entry counts must not be negative");
+  EXPECT_OV_CHECK(mpc.buildTsm(B, 2.0, 4, 4, -2, 2, S, Tm),
+                  "The block sizes and entry counts must not be negative");
   EXPECT_EQ(Tm, Values(4, 0.0));
 }
 

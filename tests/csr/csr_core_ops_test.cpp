@@ -15,14 +15,7 @@
 
 namespace {
 
-using ORVANE::Matrix::OvVectorCore;
-using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
-using ZCore = ORVANE::Matrix::OvCSRMatrixCore<std::complex<double>, int>;
-using Z = std::complex<double>;
-using csrtest::Build;
-using csrtest::Entries;
-using csrtest::Entry;
-using csrtest::ExpectCheck;
+using namespace csrtest;
 
 TEST(CsrCoreArithmetic, SumsStoreTheUnionOfBothPatterns) {
   Core a = Build<double>(2, 2, {{0, 0, 1}, {1, 1, 2}});
@@ -68,11 +61,11 @@ TEST(CsrCoreArithmetic, MatrixProductKeepsStructuralZeros) {
 TEST(CsrCoreProducts, MultVecTestsAndMessages) {
   Core a = Build<double>(2, 3, {{0, 0, 1}, {1, 2, 2}});
   OvVectorCore<double> x3(3, 1.0), x2(2, 1.0), r2(2), r3(3);
-  ExpectCheck([&] { a.MultVec(x2, r2); }, "The Matrix size does not match the vector size!");
-  ExpectCheck([&] { a.MultVec(x3, r3); }, "The two vector size does not match!");
-  ExpectCheck([&] { a.MultVec(x2); }, "The Matrix size does not match the vector size!");
-  ExpectCheck([&] { a.MultVecSpstd(x2, r2); }, "The Matrix size does not match the vector size!");
-  ExpectCheck([&] { a.MultVecSpstd(x3, r3); }, "The two vector size does not match!");
+  EXPECT_OV_CHECK(a.MultVec(x2, r2), "The Matrix size does not match the vector size!");
+  EXPECT_OV_CHECK(a.MultVec(x3, r3), "The two vector size does not match!");
+  EXPECT_OV_CHECK(a.MultVec(x2), "The Matrix size does not match the vector size!");
+  EXPECT_OV_CHECK(a.MultVecSpstd(x2, r2), "The Matrix size does not match the vector size!");
+  EXPECT_OV_CHECK(a.MultVecSpstd(x3, r3), "The two vector size does not match!");
   OvVectorCore<double> y = a.MultVec(x3);
   EXPECT_EQ(y.size(), 2u);
   EXPECT_EQ(y.at(0), 1);
@@ -148,7 +141,7 @@ void ExpectBitEqual(const double* a, const double* b, size_t n) {
 }
 
 TEST(CsrCoreProducts, MultVecSpstdIsBitEqualForEveryThreadCount) {
-  csrtest::ThreadCountGuard guard;
+  ovtest::ThreadCountGuard guard;
   const Core a = RandomMatrix(3000, 2500, 7);
   ASSERT_GT(a.nonZeros(), 20000);
   OvVectorCore<double> x(2500);
@@ -169,7 +162,7 @@ TEST(CsrCoreProducts, MultVecSpstdIsBitEqualForEveryThreadCount) {
 
 // Complex values: real and imaginary parts accumulate in stored order on every team size.
 TEST(CsrCoreProducts, ComplexMultVecSpstdIsBitEqualForEveryThreadCount) {
-  csrtest::ThreadCountGuard guard;
+  ovtest::ThreadCountGuard guard;
   const Core real = RandomMatrix(2000, 2000, 5);
   ASSERT_GT(real.nonZeros(), 20000);
   const size_t nnz = static_cast<size_t>(real.nonZeros());
@@ -193,7 +186,7 @@ TEST(CsrCoreProducts, ComplexMultVecSpstdIsBitEqualForEveryThreadCount) {
 
 // After insertions the matrix is uncompressed; free slots (poisoned here) are never read.
 TEST(CsrCoreProducts, MultVecSpstdHonoursRowCountsWhenUncompressed) {
-  csrtest::ThreadCountGuard guard;
+  ovtest::ThreadCountGuard guard;
   Core a = RandomMatrix(2500, 2500, 11);
   for (int r = 0; r < 2500; r += 5) a.coeffRef(r, r) += 1.0;
   ASSERT_FALSE(a.isCompressed());
@@ -271,10 +264,10 @@ TEST(CsrCoreCoo, SetFromUpperTriangleCOO) {
     EXPECT_EQ(Entries(m), c.expected);
   }
   Core m = Build<double>(1, 1, {{0, 0, 9}});
-  ExpectCheck([&] { m.SetFromUpperTriangleCOO({1}, {0}, {0}, 3, 3, 2); },
-              "The input start value should be 0 or 1");
-  ExpectCheck([&] { m.SetFromUpperTriangleCOO({1, 2}, {0}, {0, 1}, 3, 3, 0); },
-              "The index vectors are shorter than the value vector");
+  EXPECT_OV_CHECK(m.SetFromUpperTriangleCOO({1}, {0}, {0}, 3, 3, 2),
+                  "The input start value should be 0 or 1");
+  EXPECT_OV_CHECK(m.SetFromUpperTriangleCOO({1, 2}, {0}, {0, 1}, 3, 3, 0),
+                  "The index vectors are shorter than the value vector");
   EXPECT_THROW(m.SetFromUpperTriangleCOO({1}, {0}, {3}, 3, 3, 0), ORVANE::Matrix::OvCheckFailure);
   EXPECT_EQ(m.rows(), 1);  // a failed rebuild keeps the old matrix and size
   EXPECT_EQ(m.coeff(0, 0), 9);

@@ -10,15 +10,8 @@
 
 namespace {
 
-using ORVANE::Matrix::OvVectorCore;
-using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
-using ZCore = ORVANE::Matrix::OvCSRMatrixCore<std::complex<double>, int>;
-using Z = std::complex<double>;
-using csrtest::Build;
-using csrtest::CoutCapture;
-using csrtest::Entries;
-using csrtest::Entry;
-using csrtest::ExpectCheck;
+using namespace csrtest;
+using ovtest::CoutCapture;
 
 // 3 x 3 with entries in both triangles and on the diagonal.
 Core Full3() {
@@ -65,8 +58,8 @@ TEST(CsrCoreBlocks, Block) {
   EXPECT_EQ(b.cols(), 2);
   EXPECT_EQ(Entries(b), (std::vector<Entry<double>>{{0, 0, 4}, {0, 1, 5}, {1, 0, 6}}));
   Core a = Full3();
-  ExpectCheck([&] { a.block(2, 0, 2, 1); }, "The input range is invalid!");
-  ExpectCheck([&] { a.block(1ULL << 32, 0, 1, 1); }, "The input range is invalid!");
+  EXPECT_OV_CHECK(a.block(2, 0, 2, 1), "The input range is invalid!");
+  EXPECT_OV_CHECK(a.block(1ULL << 32, 0, 1, 1), "The input range is invalid!");
 }
 
 TEST(CsrCoreBlocks, BlockKeep) {
@@ -77,10 +70,10 @@ TEST(CsrCoreBlocks, BlockKeep) {
   EXPECT_EQ(Entries(a), (std::vector<Entry<double>>{{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 0, 4}, {1, 1, 0},
                                                     {2, 0, 6}, {2, 2, 0}}));
   Core b = Full3();
-  ExpectCheck([&] { b.blockKeep(1, 0, 3, 1); }, "The input range is invalid!");
+  EXPECT_OV_CHECK(b.blockKeep(1, 0, 3, 1), "The input range is invalid!");
   // i + p wraps around in 64 bits: still rejected
-  ExpectCheck([&] { b.blockKeep(2, 0, ~size_t(0), 1); }, "The input range is invalid!");
-  ExpectCheck([&] { b.blockKeep(0, ~size_t(0), 1, 2); }, "The input range is invalid!");
+  EXPECT_OV_CHECK(b.blockKeep(2, 0, ~size_t(0), 1), "The input range is invalid!");
+  EXPECT_OV_CHECK(b.blockKeep(0, ~size_t(0), 1, 2), "The input range is invalid!");
   EXPECT_EQ(Entries(b), Entries(Full3()));
   ZCore z = Build<Z>(1, 2, {{0, 0, Z(1, 1)}, {0, 1, Z(2, 2)}});
   z.blockKeep(0, 1, 1, 1);
@@ -96,8 +89,7 @@ TEST(CsrCoreBlocks, BlockFill) {
   EXPECT_EQ(a.cols(), 5);
   EXPECT_EQ(Entries(a), (std::vector<Entry<double>>{{0, 0, 1}, {3, 3, 12}, {4, 4, 20}}));
   Core b = Build<double>(4, 4, {{0, 0, 1}});
-  ExpectCheck([&] { b.blockfill(0, 0, 3, 2, blk); },
-              "The size of block is mismatch with the size to be filled.");
+  EXPECT_OV_CHECK(b.blockfill(0, 0, 3, 2, blk), "The size of block is mismatch with the size to be filled.");
   Core none(2, 2);
   b.blockfill(7, 7, 2, 2, none);  // an empty block changes nothing, not even the size
   EXPECT_EQ(b.rows(), 4);
@@ -131,7 +123,7 @@ TEST(CsrCoreDiagonals, DiagonalMat) {
   EXPECT_EQ(Entries(out), (std::vector<Entry<double>>{{0, 0, 1}, {1, 1, 0}, {2, 2, 0}}));
   EXPECT_EQ(out.rows(), 3);
   EXPECT_TRUE(out.isCompressed());
-  ExpectCheck([&] { Build<double>(2, 3, {}).DiagonalMat(out); }, "the input matrix size doesn't match");
+  EXPECT_OV_CHECK(Build<double>(2, 3, {}).DiagonalMat(out), "the input matrix size doesn't match");
   Core self = Full3();
   self.DiagonalMat(self);  // the target is the matrix itself: the diagonal survives
   EXPECT_EQ(Entries(self), (std::vector<Entry<double>>{{0, 0, 1}, {1, 1, 5}, {2, 2, 7}}));

@@ -13,7 +13,6 @@ namespace {
 using ORVANE::Matrix::OvVectorCore;
 using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
 using Core64 = ORVANE::Matrix::OvCSRMatrixCore<double, long long>;
-using csrtest::ExpectCheck;
 
 // 2 x 3: (0,2) = 1, (1,0) = 2, (1,1) = 3.
 Core Small() {
@@ -39,8 +38,8 @@ TEST(CsrCoreStorage, SizeConstructorsGiveEmptyMatrices) {
   for (int r = 0; r <= 3; ++r) EXPECT_EQ(a.outerIndexPtr()[r], 0);
   EXPECT_EQ(b.rows(), 5);
   EXPECT_EQ(b.cols(), 5);
-  ExpectCheck([] { Core(-1, 2); }, "Invalid matrix size");
-  ExpectCheck([] { Core64(1LL << 31, 2); }, "Invalid matrix size");
+  EXPECT_OV_CHECK(Core(-1, 2), "Invalid matrix size");
+  EXPECT_OV_CHECK(Core64(1LL << 31, 2), "Invalid matrix size");
 }
 
 TEST(CsrCoreStorage, ArrayConstructorCopiesTheEntries) {
@@ -89,19 +88,18 @@ TEST(CsrCoreStorage, MalformedArraysAreRejected) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<double> values(c.inner.size() + 1, 1.0);
-    ExpectCheck([&] { Core(c.rows, c.cols, c.nnz, c.outer.data(), c.inner.data(), values.data()); },
-                c.message);
+    EXPECT_OV_CHECK(Core(c.rows, c.cols, c.nnz, c.outer.data(), c.inner.data(), values.data()), c.message);
     Core target = Small();
-    ExpectCheck([&] { target.SetFromVecPtr(c.outer.data(), c.inner.data(), values.data(), c.rows, c.cols, c.nnz); },
-                c.message);
+    EXPECT_OV_CHECK(target.SetFromVecPtr(c.outer.data(), c.inner.data(), values.data(), c.rows, c.cols, c.nnz),
+                    c.message);
     EXPECT_EQ(target.rows(), 2);  // unchanged by the failed rebuild
     EXPECT_EQ(target.coeff(1, 1), 3);
   }
-  ExpectCheck([] { Core(2, 2, 0, nullptr, nullptr, nullptr); },
-              "Invalid CSR arrays: the row start array is missing");
+  EXPECT_OV_CHECK(Core(2, 2, 0, nullptr, nullptr, nullptr),
+                  "Invalid CSR arrays: the row start array is missing");
   const int outer[] = {0, 1, 1};
-  ExpectCheck([&] { Core(2, 2, 1, outer, nullptr, nullptr); },
-              "Invalid CSR arrays: the column index or value array is missing");
+  EXPECT_OV_CHECK(Core(2, 2, 1, outer, nullptr, nullptr),
+                  "Invalid CSR arrays: the column index or value array is missing");
 }
 
 TEST(CsrCoreStorage, CopiesAreDeepAndAssignmentCopiesCounts) {
@@ -128,7 +126,7 @@ TEST(CsrCoreStorage, AssignmentFollowsWhichSideHoldsAMatrix) {
   Core a = Small();
   a = empty;  // only the target holds one: released
   EXPECT_EQ(a.m_Matrix, nullptr);
-  ExpectCheck([&] { (void)a.rows(); }, "this->m_Matrix");
+  EXPECT_OV_CHECK((void)a.rows(), "this->m_Matrix");
   a = Small();  // move-assignment exchanges: a holds a matrix again
   Core none;
   Core sink(std::move(none));
@@ -160,10 +158,10 @@ TEST(CsrCoreStorage, AccessTestsAndMessages) {
   };
   for (Bad b : {Bad{2, 0}, Bad{0, 3}, Bad{-1, 0}, Bad{0, -1}, Bad{1LL << 32, 0}, Bad{0, (1LL << 32) + 1}}) {
     SCOPED_TRACE(b.r);
-    ExpectCheck([&] { (void)c.coeff(b.r, b.c); }, "Invalid access indexs");
-    ExpectCheck([&] { (void)c.coeffRef(b.r, b.c); }, "Invalid access indexs");
-    ExpectCheck([&] { (void)c(b.r, b.c); }, "Invalid access index");
-    ExpectCheck([&] { (void)c.Insert(b.r, b.c); }, "Invalid access index");
+    EXPECT_OV_CHECK((void)c.coeff(b.r, b.c), "Invalid access indexs");
+    EXPECT_OV_CHECK((void)c.coeffRef(b.r, b.c), "Invalid access indexs");
+    EXPECT_OV_CHECK((void)c(b.r, b.c), "Invalid access index");
+    EXPECT_OV_CHECK((void)c.Insert(b.r, b.c), "Invalid access index");
   }
   EXPECT_EQ(c.nonZeros(), 3);
   EXPECT_TRUE(c.isCompressed());
@@ -202,12 +200,12 @@ TEST(CsrCoreStorage, ResetsKeepTheCountsInStep) {
   EXPECT_EQ(c.cols(), 1);
   EXPECT_EQ(c.outerSize(), 4);
   EXPECT_EQ(c.innerSize(), 1);
-  ExpectCheck([&] { c.Resize(-2, 1); }, "Invalid matrix size");
-  ExpectCheck([&] { c.Resize(1LL << 31, 1); }, "Invalid matrix size");
+  EXPECT_OV_CHECK(c.Resize(-2, 1), "Invalid matrix size");
+  EXPECT_OV_CHECK(c.Resize(1LL << 31, 1), "Invalid matrix size");
   EXPECT_EQ(c.rows(), 4);
 
   Core s = Small();
-  ExpectCheck([&] { s.SetIdentity(); }, "ONLY FOR SQUARED MATRICES");
+  EXPECT_OV_CHECK(s.SetIdentity(), "ONLY FOR SQUARED MATRICES");
   s.SetZero();
   EXPECT_EQ(s.nonZeros(), 0);
   EXPECT_EQ(s.rows(), 2);
@@ -264,14 +262,14 @@ TEST(CsrCoreStorage, SetFromVectorForms) {
   EXPECT_EQ(e.cols(), 5);
 
   // an empty row-start vector, or too few column indices or values, is rejected
-  ExpectCheck([&] { e.SetFromVector(std::vector<int>{}, inner, values); },
-              "Invalid CSR arrays: the row start vector is empty");
-  ExpectCheck([&] { e.SetFromVector(outer, std::vector<int>{1}, values); },
-              "Invalid CSR arrays: the row starts exceed the number of entries");
-  ExpectCheck([&] { e.SetFromVector(outer, inner, std::vector<double>{1}); },
-              "Invalid CSR arrays: the row starts exceed the number of entries");
-  ExpectCheck([&] { e.SetFromVector(outer, inner, values, 1); },
-              "Invalid CSR arrays: a column index is out of range");
+  EXPECT_OV_CHECK(e.SetFromVector(std::vector<int>{}, inner, values),
+                  "Invalid CSR arrays: the row start vector is empty");
+  EXPECT_OV_CHECK(e.SetFromVector(outer, std::vector<int>{1}, values),
+                  "Invalid CSR arrays: the row starts exceed the number of entries");
+  EXPECT_OV_CHECK(e.SetFromVector(outer, inner, std::vector<double>{1}),
+                  "Invalid CSR arrays: the row starts exceed the number of entries");
+  EXPECT_OV_CHECK(e.SetFromVector(outer, inner, values, 1),
+                  "Invalid CSR arrays: a column index is out of range");
   EXPECT_EQ(e.cols(), 5);
 }
 
@@ -280,11 +278,9 @@ TEST(CsrCoreStorage, SixtyFourBitIndexInstance) {
   const double values[] = {1, 2};
   Core64 c(2, 2, 2, outer, inner, values);
   EXPECT_EQ(c.coeff(0, 1), 1);
-  ExpectCheck([] {
-    const long long o[] = {0, 1}, i[] = {1LL << 32};
-    const double v[] = {1};
-    Core64(1, 2, 1, o, i, v);
-  }, "Invalid CSR arrays: a column index is out of range");
+  const long long o[] = {0, 1}, i[] = {1LL << 32};
+  const double v[] = {1};
+  EXPECT_OV_CHECK(Core64(1, 2, 1, o, i, v), "Invalid CSR arrays: a column index is out of range");
 }
 
 }  // namespace

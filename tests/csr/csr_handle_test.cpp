@@ -16,7 +16,6 @@ using ORVANE::Matrix::OvDenseVector;
 using ORVANE::Matrix::OvSparseMatrixI;
 using M = OvCSRMatrix<double, int>;
 using Z = std::complex<double>;
-using csrtest::ExpectCheck;
 
 // 2 x 3: (0,2) = a, (1,0) = b, (1,1) = c.
 M Small(int nnz = 3) {
@@ -45,8 +44,8 @@ TEST(CsrHandle, Construction) {
   EXPECT_EQ(b.nonZeros(), 3u);
   const int outer[] = {0, 2}, inner[] = {1, 1};
   const double values[] = {1, 2};
-  ExpectCheck([&] { M(1, 3, 2, outer, inner, values); },
-              "Invalid CSR arrays: the column indices of a row must strictly increase");
+  EXPECT_OV_CHECK(M(1, 3, 2, outer, inner, values),
+                  "Invalid CSR arrays: the column indices of a row must strictly increase");
 }
 
 TEST(CsrHandle, ThroughTheInterface) {
@@ -81,23 +80,23 @@ TEST(CsrHandle, MovedFromMatrixHoldsNoCore) {
   M a = Small();
   M b(std::move(a));
   EXPECT_EQ(b.Coeff(1, 1), 3);
-  ExpectCheck([&] { (void)a.Coeff(0, 0); }, "this->pimpl->core");
-  ExpectCheck([&] { (void)a(0, 0); }, "this->pimpl->core");
-  ExpectCheck([&] { (void)a.CoeffReff(0, 0); }, "this->pimpl->core");
-  ExpectCheck([&] { (void)a.rows(); }, "this->pimpl->core");
+  EXPECT_OV_CHECK((void)a.Coeff(0, 0), "this->pimpl->core");
+  EXPECT_OV_CHECK((void)a(0, 0), "this->pimpl->core");
+  EXPECT_OV_CHECK((void)a.CoeffReff(0, 0), "this->pimpl->core");
+  EXPECT_OV_CHECK((void)a.rows(), "this->pimpl->core");
   M copy(a);  // copying a matrix without a core gives 0 x 0
   EXPECT_EQ(copy.rows(), 0u);
   EXPECT_EQ(copy.nonZeros(), 0u);
   M target = Small();
   target = a;  // assigning it leaves the target without a core
-  ExpectCheck([&] { (void)target.Coeff(0, 0); }, "this->pimpl->core");
+  EXPECT_OV_CHECK((void)target.Coeff(0, 0), "this->pimpl->core");
   target = b;  // and assigning a matrix with a core gives it a new one
   EXPECT_EQ(target.Coeff(1, 1), 3);
   M none;
   M sink(std::move(none));
   none = std::move(target);  // move-assignment exchanges: none now holds target's core
   EXPECT_EQ(none.Coeff(1, 1), 3);
-  ExpectCheck([&] { (void)target.Coeff(0, 0); }, "this->pimpl->core");
+  EXPECT_OV_CHECK((void)target.Coeff(0, 0), "this->pimpl->core");
 }  // destroying matrices without cores works
 
 TEST(CsrHandle, SwapAndMoveAssignmentExchangeCores) {
@@ -126,10 +125,10 @@ TEST(CsrHandle, ElementAccess) {
   EXPECT_EQ(a(0, 0), 0);  // the non-const operator() inserts
   EXPECT_EQ(a.nonZeros(), 4u);
   EXPECT_FALSE(a.isCompressed());
-  ExpectCheck([&] { (void)a(2, 0); }, "Invalid access index");
-  ExpectCheck([&] { (void)a.CoeffReff(2, 0); }, "Invalid access indexs");
-  ExpectCheck([&] { (void)ca(0, ~0ULL); }, "Invalid access indexs");
-  ExpectCheck([&] { (void)a.Coeff(1ULL << 32, 0); }, "Invalid access indexs");  // not truncated to 0
+  EXPECT_OV_CHECK((void)a(2, 0), "Invalid access index");
+  EXPECT_OV_CHECK((void)a.CoeffReff(2, 0), "Invalid access indexs");
+  EXPECT_OV_CHECK((void)ca(0, ~0ULL), "Invalid access indexs");
+  EXPECT_OV_CHECK((void)a.Coeff(1ULL << 32, 0), "Invalid access indexs");  // not truncated to 0
   a.Insert(0, 1) = 5;
   EXPECT_EQ(a.Coeff(0, 1), 5);
 }
@@ -147,7 +146,7 @@ TEST(CsrHandle, SizesAndArrays) {
   EXPECT_EQ(a.nonZeros(), 0u);
   a.clear();
   EXPECT_EQ(a.rows(), 0u);
-  ExpectCheck([&] { a.Resize(1ULL << 31, 1); }, "Invalid matrix size");
+  EXPECT_OV_CHECK(a.Resize(1ULL << 31, 1), "Invalid matrix size");
 
   std::vector<int> outer{0, 1, 2}, inner{1, 0};
   std::vector<double> values{1, 2};
@@ -166,10 +165,10 @@ TEST(CsrHandle, SizesAndArrays) {
   EXPECT_EQ(s.cols(), 3u);
   s.SetFromVecPtr(outer.data(), inner.data(), values.data(), 2, 5, 2);
   EXPECT_EQ(s.cols(), 5u);
-  ExpectCheck([&] { s.SetFromVecPtr(outer.data(), inner.data(), values.data(), 2, 5, 1); },
-              "Invalid CSR arrays: the row starts exceed the number of entries");
-  ExpectCheck([&] { s.SetFromVector(std::vector<int>{}, inner, values); },
-              "Invalid CSR arrays: the row start vector is empty");
+  EXPECT_OV_CHECK(s.SetFromVecPtr(outer.data(), inner.data(), values.data(), 2, 5, 1),
+                  "Invalid CSR arrays: the row starts exceed the number of entries");
+  EXPECT_OV_CHECK(s.SetFromVector(std::vector<int>{}, inner, values),
+                  "Invalid CSR arrays: the row start vector is empty");
 
   std::vector<double> tv{1, 2};
   std::vector<int> tr{1, 1}, tc{1, 2};
@@ -247,7 +246,7 @@ TEST(CsrHandle, VectorProducts) {
   EXPECT_EQ(&a.MultVecSpstd(x, q), &q);
   EXPECT_EQ(q.Coeff(0), 3);
   OvDenseVector<double> x2{1.0, 2.0};
-  ExpectCheck([&] { a.MultVec(x2); }, "The Matrix size does not match the vector size!");
+  EXPECT_OV_CHECK(a.MultVec(x2), "The Matrix size does not match the vector size!");
 }
 
 TEST(CsrHandle, ComplexInstance) {
@@ -301,7 +300,7 @@ TEST(CsrHandle, PrintForwards) {
   id.SetIdentity();
   std::string text;
   {
-    csrtest::CoutCapture capture;
+    ovtest::CoutCapture capture;
     id.Print();
     id.Print(1);
     text = capture.str();

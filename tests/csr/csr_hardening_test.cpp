@@ -20,7 +20,6 @@ using ORVANE::Matrix::OvCSRMatrix;
 using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
 using Core64 = ORVANE::Matrix::OvCSRMatrixCore<double, long long>;
 using csrtest::Entries;
-using csrtest::ExpectCheck;
 
 std::string CaseName(const char* name) {
   std::string s(name);
@@ -50,11 +49,12 @@ TEST_P(CsrHostArrays, AreRefusedWithTheirCause) {
   const std::vector<double> values(c.inner.size() + 1, 1.0);
   const int* inner = c.nullInner ? nullptr : c.inner.data();
   const double* vals = c.nullValues ? nullptr : values.data();
-  ExpectCheck([&] { Core(c.rows, c.cols, c.nnz, c.outer.data(), inner, vals); }, c.message);
-  ExpectCheck([&] { OvCSRMatrix<double, int>(c.rows, c.cols, c.nnz, c.outer.data(), inner, vals); }, c.message);
+  EXPECT_OV_CHECK(Core(c.rows, c.cols, c.nnz, c.outer.data(), inner, vals), c.message);
+  EXPECT_OV_CHECK(([&] { OvCSRMatrix<double, int>(c.rows, c.cols, c.nnz, c.outer.data(), inner, vals); })(),
+                  c.message);
   Core target(1, 1);
   target.coeffRef(0, 0) = 4;
-  ExpectCheck([&] { target.SetFromVecPtr(c.outer.data(), inner, vals, c.rows, c.cols, c.nnz); }, c.message);
+  EXPECT_OV_CHECK(target.SetFromVecPtr(c.outer.data(), inner, vals, c.rows, c.cols, c.nnz), c.message);
   EXPECT_EQ(Entries(target), (std::vector<csrtest::Entry<double>>{{0, 0, 4.0}}));
 }
 
@@ -98,15 +98,15 @@ TEST_P(CsrInsertStored, IsRefusedBeforeAnythingMoves) {
   Core m = csrtest::Build<double>(3, 4, {{0, 1, 1.0}, {0, 3, 2.0}, {1, 0, 3.0}, {2, 2, 4.0}, {2, 3, 5.0}});
   if (c.uncompress) m.coeffRef(1, 2) = 6.0;
   const auto before = Entries(Core(m));
-  ExpectCheck([&] { m.Insert(c.row, c.col); }, "Invalid insert: the entry is already stored");
+  EXPECT_OV_CHECK(m.Insert(c.row, c.col), "Invalid insert: the entry is already stored");
   EXPECT_EQ(Entries(Core(m)), before);
   EXPECT_EQ(Entries(m.Transpose().Transpose()), before);
   m.makeCompressed();
   EXPECT_EQ(Entries(m), before);
 
   OvCSRMatrix<double, int> h(std::move(m));
-  ExpectCheck([&] { h.Insert(static_cast<unsigned long long>(c.row), static_cast<unsigned long long>(c.col)); },
-              "Invalid insert: the entry is already stored");
+  EXPECT_OV_CHECK(h.Insert(static_cast<unsigned long long>(c.row), static_cast<unsigned long long>(c.col)),
+                  "Invalid insert: the entry is already stored");
   EXPECT_EQ(h.nonZeros(), before.size());
 }
 
@@ -122,7 +122,7 @@ TEST(CsrInsert, ANewEntryAfterARefusedOneIsStoredOnce) {
   m.Insert(0, 1) = 3;
   EXPECT_THROW(m.Insert(0, 1), ORVANE::Matrix::OvCheckFailure);
   m.Insert(0, 0) = 2;
-  csrtest::CoutCapture out;
+  ovtest::CoutCapture out;
   m.Print(2);  // an uncompressed matrix prints its compressed form
   EXPECT_NE(out.str().find("row index vector::\n0  2  2  \n"), std::string::npos) << out.str();
   EXPECT_EQ(m.nonZeros(), 2u);
@@ -157,7 +157,7 @@ TEST(CsrFailedCopy, LeaksNothing) {
   ExpectOrderedInsertionFailure([&] { Core copy(core); });
   OvCSRMatrix<double, int> h(Unordered());
   ExpectOrderedInsertionFailure([&] { OvCSRMatrix<double, int> copy(h); });
-  csrtest::CoutCapture out;
+  ovtest::CoutCapture out;
   ExpectOrderedInsertionFailure([&] { h.Print(3); });
 }
 
@@ -180,8 +180,8 @@ TEST_P(CsrUpperTriangle, RefusesIndicesOutsideWithoutOverflow) {
   const TriangleCase& c = GetParam();
   const std::vector<double> values(c.rowIdx.size(), 1.0);
   Core m = csrtest::Build<double>(1, 1, {{0, 0, 9.0}});
-  ExpectCheck([&] { m.SetFromUpperTriangleCOO(values, c.rowIdx, c.colIdx, c.rows, c.cols, c.start); },
-              "The input index is out of the matrix range");
+  EXPECT_OV_CHECK(m.SetFromUpperTriangleCOO(values, c.rowIdx, c.colIdx, c.rows, c.cols, c.start),
+                  "The input index is out of the matrix range");
   EXPECT_EQ(m.rows(), 1);
   EXPECT_EQ(Entries(m), (std::vector<csrtest::Entry<double>>{{0, 0, 9.0}}));
 }
@@ -198,8 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CsrUpperTriangle, SixtyFourBitIndicesAtTheLimit) {
   Core64 m(2, 2);
   const std::vector<double> values{1.0};
-  ExpectCheck([&] { m.SetFromUpperTriangleCOO(values, {LLONG_MIN}, {1}, 2, 2, 1); },
-              "The input index is out of the matrix range");
+  EXPECT_OV_CHECK(m.SetFromUpperTriangleCOO(values, {LLONG_MIN}, {1}, 2, 2, 1),
+                  "The input index is out of the matrix range");
   m.SetFromUpperTriangleCOO(values, {1}, {2}, 2, 2, 1);
   EXPECT_EQ(m.coeff(0, 1), 1.0);
   EXPECT_EQ(m.coeff(1, 0), 1.0);

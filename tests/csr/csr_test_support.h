@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -16,29 +17,22 @@
 
 #include "OvCheckFailure.h"
 #include "matrixlib/ovcsrmatrixcore.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
+#include "support/ovtest_threads.h"
 
 namespace csrtest {
-
-// Runs f and expects a check failure with exactly this message.
-template <class F>
-void ExpectCheck(F f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no check failure, expected \"" << message << "\"";
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    EXPECT_EQ(e.message(), message);
-  }
-}
-
-// Captures std::cout while alive and restores its buffer, flags, precision and fill.
-using CoutCapture = ::ovtest::StreamCapture;
 
 }  // namespace csrtest
 
 #endif
 
 namespace csrtest {
+
+using ORVANE::Matrix::OvVectorCore;
+using Core = ORVANE::Matrix::OvCSRMatrixCore<double, int>;
+using ZCore = ORVANE::Matrix::OvCSRMatrixCore<std::complex<double>, int>;
+using Z = std::complex<double>;
 
 template <class T>
 using Entry = std::tuple<int, int, T>;
@@ -64,15 +58,5 @@ std::vector<Entry<T>> Entries(const ORVANE::Matrix::OvCSRMatrixCore<T, I>& c) {
   }
   return out;
 }
-
-// Restores the OpenMP thread count a test changes.
-class ThreadCountGuard {
- public:
-  ThreadCountGuard() : m_saved(omp_get_max_threads()) {}
-  ~ThreadCountGuard() { omp_set_num_threads(m_saved); }
-
- private:
-  int m_saved;
-};
 
 }  // namespace csrtest

@@ -13,7 +13,6 @@ namespace {
 using CoreD = ORVANE::Matrix::OvDenseMatrixCore<double>;
 using CoreF = ORVANE::Matrix::OvDenseMatrixCore<float>;
 using VecD = ORVANE::Matrix::OvVectorCore<double>;
-using densetest::ExpectCheck;
 using densetest::MakeCore;
 using densetest::MakeD;
 
@@ -40,10 +39,10 @@ TEST(DenseCoreServices, ReorderGathersRowsOrColumns) {
 TEST(DenseCoreServices, ReorderRejectsBadInputAndKeepsTheMatrix) {
   const CoreD start = MakeD(3, 2, {1, 2, 3, 4, 5, 6});
   CoreD m = start;
-  ExpectCheck([&] { m.Reorder({2, 0}, 0); }, "Invalid input reorder vector size.");
-  ExpectCheck([&] { m.Reorder({0, 1, 2}, 1); }, "Invalid input reorder vector size.");
-  ExpectCheck([&] { m.Reorder({0, 1, 2}, 2); }, "Invalid reorder mode.");
-  ExpectCheck([&] { m.Reorder({0, 3, 1}, 0); }, "", /*anyMessage=*/true);  // index beyond the rows
+  EXPECT_OV_CHECK(m.Reorder({2, 0}, 0), "Invalid input reorder vector size.");
+  EXPECT_OV_CHECK(m.Reorder({0, 1, 2}, 1), "Invalid input reorder vector size.");
+  EXPECT_OV_CHECK(m.Reorder({0, 1, 2}, 2), "Invalid reorder mode.");
+  EXPECT_THROW(m.Reorder({0, 3, 1}, 0), ORVANE::Matrix::OvCheckFailure);  // index beyond the rows
   EXPECT_TRUE(Same(m, start));
 }
 
@@ -54,10 +53,10 @@ TEST(DenseCoreServices, CopyColCopiesTheLeadingRows) {
   EXPECT_EQ(dst(0, 2), 2);
   EXPECT_EQ(dst(1, 2), 4);
   EXPECT_EQ(dst(0, 0), 0);
-  ExpectCheck([&] { dst.CopyCol(src, 3, 2, 0, 0); }, "Invalid input size!");
-  ExpectCheck([&] { dst.CopyCol(src, 2, 2, 2, 0); }, "Invalid required source column index!");
-  ExpectCheck([&] { dst.CopyCol(src, 2, 5, 3, 0); }, "", true);  // caller overstated the columns
-  ExpectCheck([&] { dst.CopyCol(src, 2, 2, 0, 3); }, "", true);  // no such target column
+  EXPECT_OV_CHECK(dst.CopyCol(src, 3, 2, 0, 0), "Invalid input size!");
+  EXPECT_OV_CHECK(dst.CopyCol(src, 2, 2, 2, 0), "Invalid required source column index!");
+  EXPECT_THROW(dst.CopyCol(src, 2, 5, 3, 0), ORVANE::Matrix::OvCheckFailure);  // caller overstated the columns
+  EXPECT_THROW(dst.CopyCol(src, 2, 2, 0, 3), ORVANE::Matrix::OvCheckFailure);  // no such target column
 }
 
 TEST(DenseCoreServices, TopLeftBlock) {
@@ -66,7 +65,7 @@ TEST(DenseCoreServices, TopLeftBlock) {
   EXPECT_TRUE(Same(b, MakeD(2, 1, {1, 4})));
   CoreD none = m.TopLeftBlock(0, 0);
   EXPECT_EQ(none.m_row, 0u);
-  ExpectCheck([&] { m.TopLeftBlock(4, 1); }, "", true);
+  EXPECT_THROW(m.TopLeftBlock(4, 1), ORVANE::Matrix::OvCheckFailure);
 }
 
 TEST(DenseCoreServices, SwapCols) {
@@ -75,8 +74,8 @@ TEST(DenseCoreServices, SwapCols) {
   EXPECT_TRUE(Same(m, MakeD(2, 3, {3, 2, 1, 6, 5, 4})));
   m.SwapCols(1, 1);
   EXPECT_TRUE(Same(m, MakeD(2, 3, {3, 2, 1, 6, 5, 4})));
-  ExpectCheck([&] { m.SwapCols(0, 3); }, "The column index is out of range");
-  ExpectCheck([&] { m.SwapCols(3, 0); }, "The column index is out of range");
+  EXPECT_OV_CHECK(m.SwapCols(0, 3), "The column index is out of range");
+  EXPECT_OV_CHECK(m.SwapCols(3, 0), "The column index is out of range");
 }
 
 TEST(DenseCoreServices, SetColVecWithScale) {
@@ -84,8 +83,8 @@ TEST(DenseCoreServices, SetColVecWithScale) {
   const double x[] = {1, -2, 4};
   m.SetColVecWithScale(0.5, 1, x, 3);
   EXPECT_TRUE(Same(m, MakeD(3, 2, {0, 0.5, 0, -1, 0, 2})));
-  ExpectCheck([&] { m.SetColVecWithScale(1.0, 0, x, 2); }, "Invalid input size!");
-  ExpectCheck([&] { m.SetColVecWithScale(1.0, 2, x, 3); }, "", true);
+  EXPECT_OV_CHECK(m.SetColVecWithScale(1.0, 0, x, 2), "Invalid input size!");
+  EXPECT_THROW(m.SetColVecWithScale(1.0, 2, x, 3), ORVANE::Matrix::OvCheckFailure);
 }
 
 TEST(DenseCoreServices, MultTransposeBlockVec) {
@@ -106,11 +105,11 @@ TEST(DenseCoreServices, MultTransposeBlockVec) {
   m.MultTransposeBlockVec(2, 0, in, 2, untouched, 0);
   EXPECT_EQ(untouched[0], 7);
 
-  ExpectCheck([&] { m.MultTransposeBlockVec(2, 3, in, 1, out, 3); }, "Invalid input size!");
-  ExpectCheck([&] { m.MultTransposeBlockVec(2, 3, in, 2, out, 2); }, "Invalid input size!");
+  EXPECT_OV_CHECK(m.MultTransposeBlockVec(2, 3, in, 1, out, 3), "Invalid input size!");
+  EXPECT_OV_CHECK(m.MultTransposeBlockVec(2, 3, in, 2, out, 2), "Invalid input size!");
   const double wide[] = {1, 1, 1, 1};
   double outside[4] = {7, 7, 7, 7};
-  ExpectCheck([&] { m.MultTransposeBlockVec(4, 4, wide, 4, outside, 4); }, "", true);
+  EXPECT_THROW(m.MultTransposeBlockVec(4, 4, wide, 4, outside, 4), ORVANE::Matrix::OvCheckFailure);
   EXPECT_EQ(outside[0], 7);
 
   CoreF f = MakeCore<float>(2, 4, {2, 3, 4, 5, 1, 1, 1, 1});
@@ -148,7 +147,7 @@ TEST(DenseCoreServices, SetColSegmentTestsBothRanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ExpectCheck([&] { m.SetColSegment(c.i, c.j, c.len, vec, c.vecStart, 1.0); }, c.message);
+    EXPECT_OV_CHECK(m.SetColSegment(c.i, c.j, c.len, vec, c.vecStart, 1.0), c.message);
   }
   EXPECT_TRUE(Same(m, start));
   m.SetColSegment(2, 1, 2, vec, 1, 3.0);  // the last two rows of the last column
@@ -164,8 +163,8 @@ TEST(DenseCoreServices, SegmentUpdateRejectsTheColumnCount) {
   v.SegmentUpdateWithScale(vs, len, scale, ms, colOk, m);  // += 2 * (4, 6)
   EXPECT_EQ(v.at(0), 8);
   EXPECT_EQ(v.at(1), 12);
-  ExpectCheck([&] { v.SegmentUpdateWithScale(vs, len, scale, ms, colBad, m); },
-              "The segment exceeds the matrix column!");
+  EXPECT_OV_CHECK(v.SegmentUpdateWithScale(vs, len, scale, ms, colBad, m),
+                  "The segment exceeds the matrix column!");
   EXPECT_EQ(v.at(0), 8);
 }
 

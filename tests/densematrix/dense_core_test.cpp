@@ -19,7 +19,6 @@ using ORVANE::Matrix::OvCheckFailure;
 using CoreD = ORVANE::Matrix::OvDenseMatrixCore<double>;
 using CoreF = ORVANE::Matrix::OvDenseMatrixCore<float>;
 using VecD = ORVANE::Matrix::OvVectorCore<double>;
-using densetest::ExpectCheck;
 using densetest::MakeD;
 
 TEST(DenseCore, CountConstructorsAndDefault) {
@@ -38,7 +37,7 @@ TEST(DenseCore, CountConstructorsAndDefault) {
   for (size_t i = 0; i < 2; ++i)
     for (size_t j = 0; j < 3; ++j) EXPECT_EQ(filled(i, j), 7.5);
 
-  ExpectCheck([] { CoreD big(size_t(1) << 31, 1); }, "The matrix dimension exceeds the supported range");
+  EXPECT_OV_CHECK(CoreD big(size_t(1) << 31, 1), "The matrix dimension exceeds the supported range");
 }
 
 TEST(DenseCore, RowMajorArrayIsReadRowByRow) {
@@ -52,7 +51,7 @@ TEST(DenseCore, RowMajorArrayIsReadRowByRow) {
   CoreD none = CoreD::FromRowMajor(nullptr, 0, 4);
   EXPECT_EQ(none.m_row, 0u);
   EXPECT_EQ(none.m_col, 4u);
-  ExpectCheck([] { CoreD::FromRowMajor(nullptr, 2, 2); }, "The input data array is null");
+  EXPECT_OV_CHECK(CoreD::FromRowMajor(nullptr, 2, 2), "The input data array is null");
 }
 
 TEST(DenseCore, CopiesAcceptACoreWithoutStorage) {
@@ -83,8 +82,8 @@ TEST(DenseCore, CopiesAcceptACoreWithoutStorage) {
   EXPECT_EQ(small(0, 1), 2);
 
   // Every operation other than copy, assignment and destruction needs storage.
-  ExpectCheck([&] { src.SetZeros(); }, "this->m_MatrixPtr");
-  ExpectCheck([&] { src.Resize(1, 1); }, "this->m_MatrixPtr");
+  EXPECT_OV_CHECK(src.SetZeros(), "this->m_MatrixPtr");
+  EXPECT_OV_CHECK(src.Resize(1, 1), "this->m_MatrixPtr");
 }
 
 TEST(DenseCore, ResizeKeepsValuesOnlyForUnchangedCounts) {
@@ -110,9 +109,9 @@ TEST(DenseCore, ElementAccessIsValidated) {
   EXPECT_EQ(m.coeff(0, 1), 20);
   const CoreD& cm = m;
   EXPECT_EQ(cm(1, 0), 4);
-  ExpectCheck([&] { (void)m(2, 0); }, "Access Validation");
-  ExpectCheck([&] { (void)cm(0, 3); }, "Access Validation");
-  ExpectCheck([&] { m.SetValue(size_t(-1), 0, 1.0); }, "Access Validation");
+  EXPECT_OV_CHECK((void)m(2, 0), "Access Validation");
+  EXPECT_OV_CHECK((void)cm(0, 3), "Access Validation");
+  EXPECT_OV_CHECK(m.SetValue(size_t(-1), 0, 1.0), "Access Validation");
 }
 
 TEST(DenseCore, RowsAndColumnsAreCheckedCopies) {
@@ -121,14 +120,14 @@ TEST(DenseCore, RowsAndColumnsAreCheckedCopies) {
   VecD r = tall.row(4);
   ASSERT_EQ(r.m_size, 2u);
   EXPECT_EQ(r.at(1), 8);
-  ExpectCheck([&] { tall.row(5); }, "The required row index is out of range");
+  EXPECT_OV_CHECK(tall.row(5), "The required row index is out of range");
 
   CoreD wide(2, 5, 1.0);
   wide(1, 4) = 9;
   VecD c = wide.col(4);
   ASSERT_EQ(c.m_size, 2u);
   EXPECT_EQ(c.at(1), 9);
-  ExpectCheck([&] { wide.col(5); }, "The required column index is out of range");
+  EXPECT_OV_CHECK(wide.col(5), "The required column index is out of range");
 }
 
 TEST(DenseCore, NonZeroScanUsesAnAbsoluteThresholdInTheElementPrecision) {
@@ -145,8 +144,8 @@ TEST(DenseCore, NonZeroScanUsesAnAbsoluteThresholdInTheElementPrecision) {
   CoreD col = MakeD(3, 1, {0, 5, -1e-12});
   EXPECT_EQ(col.nonZerosInCol(0), (std::vector<size_t>{1, 2}));
 
-  ExpectCheck([&] { d.nonZerosInRow(1); }, "The row index is larger than the number of rows");
-  ExpectCheck([&] { d.nonZerosInCol(4); }, "The column index is larger than the number of columns");
+  EXPECT_OV_CHECK(d.nonZerosInRow(1), "The row index is larger than the number of rows");
+  EXPECT_OV_CHECK(d.nonZerosInCol(4), "The column index is larger than the number of columns");
 }
 
 TEST(DenseCore, FillsKeepTheShape) {
@@ -204,7 +203,7 @@ TEST(DenseCore, ColumnAndRowUpdates) {
   EXPECT_EQ(r(1, 0), 60);
   r.ScaleCol(0, 0.5);
   EXPECT_EQ(r(1, 0), 30);
-  ExpectCheck([&] { r.ScaleCol(2, 1.0); }, "", /*anyMessage=*/true);
+  EXPECT_THROW(r.ScaleCol(2, 1.0), ORVANE::Matrix::OvCheckFailure);
 }
 
 TEST(DenseCore, ColumnAndRowProducts) {
@@ -228,12 +227,12 @@ TEST(DenseCore, ProductsDifferencesAndTheirMessages) {
   EXPECT_EQ(p.m_row, 2u);
   EXPECT_EQ(p.m_col, 4u);
   EXPECT_EQ(p(1, 3), 6);
-  ExpectCheck([&] { a * a; }, "The Matrix size does not match another matrix size!");
-  ExpectCheck([&] { a.MultMat(a); }, "The Matrix size doesn't match another Matrix size!");
+  EXPECT_OV_CHECK(a * a, "The Matrix size does not match another matrix size!");
+  EXPECT_OV_CHECK(a.MultMat(a), "The Matrix size doesn't match another Matrix size!");
 
   CoreD d = a - CoreD(2, 3, 0.25);
   EXPECT_EQ(d(1, 2), 0.75);
-  ExpectCheck([&] { a - b; }, "The Matrix size does not match another matrix size!");
+  EXPECT_OV_CHECK(a - b, "The Matrix size does not match another matrix size!");
 
   VecD x(3, 1.0);
   VecD y = a.MultVec(x);
@@ -252,7 +251,7 @@ TEST(DenseCore, SetColVecChecksTheVectorSize) {
   const double v[] = {1, 2, 3};
   m.SetColVec(1, VecD(v, 3));
   EXPECT_EQ(m(2, 1), 3);
-  ExpectCheck([&] { m.SetColVec(0, VecD(2, 1.0)); }, "The input vector size does not match");
+  EXPECT_OV_CHECK(m.SetColVec(0, VecD(2, 1.0)), "The input vector size does not match");
   EXPECT_EQ(m(0, 0), 0);
 }
 
@@ -261,12 +260,12 @@ TEST(DenseCore, SetColWithVecSetsTheColumn) {
   m.SetColWithVec(std::vector<double>{4, 5}, 1);
   EXPECT_EQ(m(0, 1), 4);
   EXPECT_EQ(m(1, 1), 5);
-  ExpectCheck([&] { m.SetColWithVec(std::vector<double>{1, 2, 3}, 0); }, "The input vector size does not match");
+  EXPECT_OV_CHECK(m.SetColWithVec(std::vector<double>{1, 2, 3}, 0), "The input vector size does not match");
   EXPECT_EQ(m(0, 0), 0);
 }
 
 TEST(DenseCore, PrintsInEigensDefaultFormat) {
-  densetest::CoutCapture out;
+  ovtest::CoutCapture out;
   MakeD(2, 2, {1, -2, 10, 4}).Print();
   CoreD().Print();
   EXPECT_EQ(out.str(), " 1 -2\n10  4\n\n");

@@ -20,7 +20,6 @@ using ORVANE::Matrix::OvDenseMatrix;
 using ORVANE::Matrix::OvDenseVector;
 using M = OvDenseMatrix<double>;
 using V = OvDenseVector<double>;
-using densetest::ExpectCheck;
 
 const OvUInt64 kFar = OvUInt64(1) << 62;
 const char* kRow = "The row index is out of range";
@@ -52,7 +51,7 @@ class DenseFarIndex : public ::testing::TestWithParam<Case> {};
 TEST_P(DenseFarIndex, IsRefusedAndChangesNothing) {
   M x = Filled(3, 2), a = Filled(3, 2);
   const M before(x);
-  ExpectCheck([&] { GetParam().op(x, a); }, GetParam().message);
+  EXPECT_OV_CHECK(GetParam().op(x, a), GetParam().message);
   EXPECT_TRUE(x == before);
 }
 
@@ -92,7 +91,7 @@ TEST(DenseEmptyShapes, RowsOfAMatrixWithoutColumnsAreEmpty) {
   M y(2, 0);
   x.SetRow(y, 0, 1);
   EXPECT_EQ(x.GetRowProduct(y, 1, 1), 0.0);
-  ExpectCheck([&] { x.row(2); }, "The required row index is out of range");
+  EXPECT_OV_CHECK(x.row(2), "The required row index is out of range");
   M z(0, 3);
   EXPECT_EQ(z.col(2).size(), 0u);
   z.ScaleCol(2, 2.0);
@@ -102,11 +101,12 @@ TEST(DenseEmptyShapes, RowsOfAMatrixWithoutColumnsAreEmpty) {
 TEST(DenseCoreServices, ReorderAndCopyColRefuseIndicesOutside) {
   auto x = densetest::MakeD(2, 2, {1, 2, 3, 4});
   const auto before = x;
-  ExpectCheck([&] { x.Reorder({0, size_t(1) << 62}, 0); }, kRow);
-  ExpectCheck([&] { x.Reorder({5, 0}, 1); }, kCol);
-  ExpectCheck([&] { x.CopyCol(before, 2, 2, 0, 7); }, kCol);
-  ExpectCheck([&] { x.CopyCol(densetest::MakeD(2, 1, {1, 2}), 2, 2, 1, 0); }, "Invalid required source column index!");
-  ExpectCheck([&] { x.SetColVecWithScale(1.0, 0, nullptr, 2); }, "The input data array is null");
+  EXPECT_OV_CHECK(x.Reorder({0, size_t(1) << 62}, 0), kRow);
+  EXPECT_OV_CHECK(x.Reorder({5, 0}, 1), kCol);
+  EXPECT_OV_CHECK(x.CopyCol(before, 2, 2, 0, 7), kCol);
+  EXPECT_OV_CHECK(x.CopyCol(densetest::MakeD(2, 1, {1, 2}), 2, 2, 1, 0),
+                  "Invalid required source column index!");
+  EXPECT_OV_CHECK(x.SetColVecWithScale(1.0, 0, nullptr, 2), "The input data array is null");
   EXPECT_TRUE(x.IsApprox(before, 0));
   auto empty = densetest::MakeD(0, 2, {});
   empty.Reorder({}, 0);  // rows without entries: nothing to move

@@ -20,7 +20,6 @@ namespace {
 
 using ORVANE::Matrix::OvDenseMatrix;
 using ORVANE::Matrix::OvDenseVector;
-using densetest::ExpectCheck;
 using MD = OvDenseMatrix<double>;
 using MF = OvDenseMatrix<float>;
 using VD = OvDenseVector<double>;
@@ -72,9 +71,9 @@ TEST(DenseMatrix, CopiesAreDeepMovesAndSwapExchangeCores) {
   MD moved(std::move(b));  // b is left without a core
   ExpectEntries(moved, 2, 2, {1, 2, 3, 4});
   EXPECT_EQ(b.pimpl->core, nullptr);
-  ExpectCheck([&] { b.rows(); }, "this->pimpl->core");
-  ExpectCheck([&] { b.SetZeros(); }, "this->pimpl->core");
-  ExpectCheck([&] { moved += b; }, "this->pimpl->core");
+  EXPECT_OV_CHECK(b.rows(), "this->pimpl->core");
+  EXPECT_OV_CHECK(b.SetZeros(), "this->pimpl->core");
+  EXPECT_OV_CHECK(moved += b, "this->pimpl->core");
 
   MD fromEmpty(b);  // copying a matrix without a core gives 0 x 0
   EXPECT_EQ(fromEmpty.rows(), 0u);
@@ -98,12 +97,12 @@ TEST(DenseMatrix, RowsColumnsAndTheirChecks) {
   MD tall(5, 2, 0.0);
   tall(4, 0) = 3;
   EXPECT_EQ(tall.row(4)[0], 3);
-  ExpectCheck([&] { tall.row(5); }, "The required row index is out of range");
+  EXPECT_OV_CHECK(tall.row(5), "The required row index is out of range");
   MD wide(2, 5, 0.0);
   wide(1, 4) = 6;
   EXPECT_EQ(wide.col(4)[1], 6);
-  ExpectCheck([&] { wide.col(5); }, "The required column index is out of range");
-  ExpectCheck([&] { wide(2, 0); }, "Access Validation");
+  EXPECT_OV_CHECK(wide.col(5), "The required column index is out of range");
+  EXPECT_OV_CHECK(wide(2, 0), "Access Validation");
 
   MD n = RowMajor(2, 2, {3, 4, 0, 0});
   EXPECT_EQ(n.GetRowNorm(0), 5);
@@ -113,8 +112,8 @@ TEST(DenseMatrix, RowsColumnsAndTheirChecks) {
   MD m = RowMajor(2, 3, {1e-13, 1e-12, -2, 0, 0, 0});
   EXPECT_EQ(m.nonZerosInRow(0), (std::vector<OvUInt64>{1, 2}));
   EXPECT_EQ(m.nonZerosInCol(2), (std::vector<OvUInt64>{0}));
-  ExpectCheck([&] { m.nonZerosInRow(2); }, "The row index is larger than the number of rows");
-  ExpectCheck([&] { m.nonZerosInCol(3); }, "The column index is larger than the number of columns");
+  EXPECT_OV_CHECK(m.nonZerosInRow(2), "The row index is larger than the number of rows");
+  EXPECT_OV_CHECK(m.nonZerosInCol(3), "The column index is larger than the number of columns");
 }
 
 TEST(DenseMatrix, SettingRowsAndColumns) {
@@ -122,15 +121,15 @@ TEST(DenseMatrix, SettingRowsAndColumns) {
   m.SetRowVec(1, VD({1, 2, 3}));
   m.SetColVec(0, VD({9, 8}));
   ExpectEntries(m, 2, 3, {9, 0, 0, 8, 2, 3});
-  ExpectCheck([&] { m.SetRowVec(0, VD({1, 2})); }, "The input vector size does not match");
-  ExpectCheck([&] { m.SetColVec(0, VD({1, 2, 3})); }, "The input vector size does not match");
+  EXPECT_OV_CHECK(m.SetRowVec(0, VD({1, 2})), "The input vector size does not match");
+  EXPECT_OV_CHECK(m.SetColVec(0, VD({1, 2, 3})), "The input vector size does not match");
 
   std::vector<double> column = {5, 6};
   m.SetColWithVec(column, 2);  // column 2 = (5, 6); v is left as it is
   ExpectEntries(m, 2, 3, {9, 0, 5, 8, 2, 6});
   EXPECT_EQ(column, (std::vector<double>{5, 6}));
   std::vector<double> shortColumn = {1};
-  ExpectCheck([&] { m.SetColWithVec(shortColumn, 0); }, "The input vector size does not match");
+  EXPECT_OV_CHECK(m.SetColWithVec(shortColumn, 0), "The input vector size does not match");
   ExpectEntries(m, 2, 3, {9, 0, 5, 8, 2, 6});
 
   MD A = RowMajor(2, 2, {1, 2, 3, 4});
@@ -138,7 +137,7 @@ TEST(DenseMatrix, SettingRowsAndColumns) {
   MD R = RowMajor(1, 3, {7, 7, 7});
   m.SetRow(R, 0, 0);
   ExpectEntries(m, 2, 3, {7, 7, 7, 8, 4, 6});
-  ExpectCheck([&] { m.SetRow(A, 0, 0); }, "", true);  // A's rows are shorter than m's
+  EXPECT_THROW(m.SetRow(A, 0, 0), ORVANE::Matrix::OvCheckFailure);  // A's rows are shorter than m's
   ExpectEntries(m, 2, 3, {7, 7, 7, 8, 4, 6});
 }
 
@@ -180,11 +179,11 @@ TEST(DenseMatrix, ProductAndSumMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectCheck(c.op, c.message);
+    EXPECT_OV_CHECK(c.op(), c.message);
   }
   ExpectEntries(x, 2, 3, {1, 1, 1, 1, 1, 1});
   EXPECT_DOUBLE_EQ((a / 2e-30)(0, 0), 0.5e30);
-  ExpectCheck([] { MF(1, 1, 1.0f) / 1e-31f; }, "division by zero");
+  EXPECT_OV_CHECK(MF(1, 1, 1.0f) / 1e-31f, "division by zero");
 }
 
 TEST(DenseMatrix, InPlaceProductsUpdateTheCounts) {
@@ -272,9 +271,9 @@ TEST(DenseMatrix, Reductions) {
   EXPECT_EQ(empty.BlueNorm(), 0);
   EXPECT_EQ(empty.InfNorm(), 0);
   EXPECT_EQ(empty.Trace(), 0);
-  ExpectCheck([&] { empty.Mean(); }, "", true);
-  ExpectCheck([&] { empty.MinCoeff(); }, "", true);
-  ExpectCheck([] { MD(2, 3, 1.0).Det(); }, "", true);
+  EXPECT_THROW(empty.Mean(), ORVANE::Matrix::OvCheckFailure);
+  EXPECT_THROW(empty.MinCoeff(), ORVANE::Matrix::OvCheckFailure);
+  EXPECT_THROW(MD(2, 3, 1.0).Det(), ORVANE::Matrix::OvCheckFailure);
 }
 
 TEST(DenseMatrix, BlueNormReadsEveryColumn) {
@@ -358,11 +357,11 @@ TEST(DenseMatrix, FillsAndElementAccess) {
   m.SetRandom();
   EXPECT_EQ(m.data()[0], -1);
   EXPECT_EQ(m.data()[1], 1);
-  ExpectCheck([&] { m.SetValue(0, 3, 1.0); }, "Access Validation");
+  EXPECT_OV_CHECK(m.SetValue(0, 3, 1.0), "Access Validation");
 }
 
 TEST(DenseMatrix, PrintWritesEigensFormatAndALineEnd) {
-  densetest::CoutCapture out;
+  ovtest::CoutCapture out;
   RowMajor(2, 2, {1.5, -2, 10, 4}).Print();
   MD().Print();
   EXPECT_EQ(out.str(), "1.5  -2\n 10   4\n\n");
@@ -371,8 +370,8 @@ TEST(DenseMatrix, PrintWritesEigensFormatAndALineEnd) {
 TEST(DenseMatrix, CrossProductOfDenseVectors) {
   const MD p = VD({1, 2}).CrossProduct(VD({3, 4, 5}));
   ExpectEntries(p, 2, 3, {3, 4, 5, 6, 8, 10});
-  ExpectCheck([] { VD().CrossProduct(VD({1})); }, "the size doesn't match in the CrossProduct");
-  ExpectCheck([] { VD({1}).CrossProduct(VD()); }, "the size doesn't match in the CrossProduct");
+  EXPECT_OV_CHECK(VD().CrossProduct(VD({1})), "the size doesn't match in the CrossProduct");
+  EXPECT_OV_CHECK(VD({1}).CrossProduct(VD()), "the size doesn't match in the CrossProduct");
 
   const OvDenseMatrix<float> f = OvDenseVector<float>({2}).CrossProduct(OvDenseVector<float>({0.5f, 1}));
   EXPECT_EQ(f(0, 1), 2.0f);

@@ -16,22 +16,10 @@
 #include "OvCheckFailure.h"
 #include "matrixlib/ovdensematrixcore.h"
 #include "platform/ovrandom.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace densetest {
-
-// f must fail a check; with anyMessage false its message must be `message`.
-template <class F>
-void ExpectCheck(F f, const std::string& message, bool anyMessage = false) {
-  try {
-    f();
-    ADD_FAILURE() << "no check failed; expected \"" << message << "\"";
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    if (!anyMessage) {
-      EXPECT_EQ(e.message(), message);
-    }
-  }
-}
 
 // A rows x cols core from values given row by row.
 template <class T = double>
@@ -73,9 +61,6 @@ class ScriptedRand {
     return r;
   }
 };
-
-// Captures std::cout; restores its buffer, flags, precision and fill afterwards.
-using CoutCapture = ::ovtest::StreamCapture;
 
 }  // namespace densetest
 

@@ -10,29 +10,11 @@
 
 #include "OvCheckFailure.h"
 #include "platform/ovrandom.h"
-#include "support/ovtest_stream_capture.h"
+#include "support/ovtest_check.h"
+#include "support/ovtest_param_names.h"
+#include "support/ovtest_captured_output.h"
 
 namespace ovtest {
-
-// The message of the check failure that f raises, or "<no failure>".
-template <class F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    return e.message();
-  }
-  return "<no failure>";
-}
-
-// Captures std::cout and restores its buffer, flags, precision and fill afterwards.
-class CoutCapture : public ::testing::Test {
- protected:
-  std::string Output() const { return m_capture.str(); }
-
- private:
-  ::ovtest::StreamCapture m_capture;
-};
 
 // Feeds fixed draws to the random fills; the C library's generator is restored afterwards.
 class RandomDraws : public ::testing::Test {

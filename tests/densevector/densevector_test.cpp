@@ -14,7 +14,7 @@
 
 using ORVANE::Matrix::OvDenseVector;
 using ORVANE::Matrix::OvDenseVectorI;
-using ovtest::FailureOf;
+using ORVANE::Matrix::OvCheckFailure;
 using cf = std::complex<float>;
 using VD = OvDenseVector<double>;
 using VF = OvDenseVector<float>;
@@ -83,14 +83,14 @@ TEST(DenseVector, CopiesAreDeepMovesAndSwapExchangeCores) {
 
 TEST(DenseVector, AVectorWithoutACore) {
   VD none = CoreLess();
-  EXPECT_EQ(FailureOf([&] { none.size(); }), "this->pimpl->core");
+  EXPECT_OV_CHECK(none.size(), "this->pimpl->core");
 
   VD copy(none);  // copying gives an empty vector with a core
   EXPECT_EQ(copy.size(), 0u);
 
   VD target{1, 2, 3};
   target = none;  // the target is left without a core, like the source
-  EXPECT_EQ(FailureOf([&] { target.size(); }), "this->pimpl->core");
+  EXPECT_OV_CHECK(target.size(), "this->pimpl->core");
 
   VD source{4, 5};
   target = source;  // a new core, then the copy
@@ -98,7 +98,7 @@ TEST(DenseVector, AVectorWithoutACore) {
 
   none.Swap(target);
   EXPECT_EQ(Values(none), (std::vector<double>{4, 5}));
-  EXPECT_EQ(FailureOf([&] { target.size(); }), "this->pimpl->core");
+  EXPECT_OV_CHECK(target.size(), "this->pimpl->core");
   target = std::move(none);
   EXPECT_EQ(Values(target), (std::vector<double>{4, 5}));
   VD other = CoreLess();
@@ -122,7 +122,7 @@ TEST(DenseVector, MethodsOnAVectorWithoutACoreFailTheCoreCheck) {
       {"ScaleAndAdd (result)", [&] { full.ScaleAndAdd(1, full, 1, none); }},
       {"operator== (argument)", [&] { (void)(full == none); }},
   };
-  for (const auto& call : calls) EXPECT_EQ(FailureOf(call.second), "this->pimpl->core") << call.first;
+  for (const auto& call : calls) EXPECT_OV_CHECK(call.second(), "this->pimpl->core") << call.first;
   EXPECT_EQ(Values(full), (std::vector<double>{1, 2}));
 }
 
@@ -140,7 +140,7 @@ TEST(DenseVector, ElementAccessChecksTheIndex) {
   EXPECT_EQ(v.valuePtr(), v.data());
   for (auto f : std::vector<std::function<void()>>{[&] { cv.Coeff(3); }, [&] { v[3]; }, [&] { v(3); },
                                                    [&] { cv[3]; }, [&] { v.CoeffRef(7); }}) {
-    EXPECT_EQ(FailureOf(f), "Invalid input index");
+    EXPECT_OV_CHECK(f(), "Invalid input index");
   }
 }
 
@@ -254,28 +254,28 @@ TEST(DenseVector, InPlaceArithmeticAndItsMessages) {
 
   const std::string matrixSize = "The Matrix size doesn't match vector size!";
   const std::string vectorSize = "The Vector size doesn't match another vector size!";
-  EXPECT_EQ(FailureOf([&] { v += three; }), matrixSize);
-  EXPECT_EQ(FailureOf([&] { v -= three; }), matrixSize);
-  EXPECT_EQ(FailureOf([&] { v.AddInPlace(three); }), vectorSize);
-  EXPECT_EQ(FailureOf([&] { v.SubtractInPlace(three); }), vectorSize);
-  EXPECT_EQ(FailureOf([&] { v /= 1e-31; }), "Division by zero !");
-  EXPECT_EQ(FailureOf([&] { v.DivideInPlace(1e-31); }), "Division by zero!");
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAddInplace(1, three, 1); }), "the size doesn't match");
+  EXPECT_OV_CHECK(v += three, matrixSize);
+  EXPECT_OV_CHECK(v -= three, matrixSize);
+  EXPECT_OV_CHECK(v.AddInPlace(three), vectorSize);
+  EXPECT_OV_CHECK(v.SubtractInPlace(three), vectorSize);
+  EXPECT_OV_CHECK(v /= 1e-31, "Division by zero !");
+  EXPECT_OV_CHECK(v.DivideInPlace(1e-31), "Division by zero!");
+  EXPECT_OV_CHECK(v.ScaleAndAddInplace(1, three, 1), "the size doesn't match");
   EXPECT_EQ(Values(v), (std::vector<double>{1, 2}));
 }
 
 TEST(DenseVector, DivisionTestsPerInstance) {
   // Float: the divisor is tested as a float, and 1e-30 rounds to a float just above it.
   VF f{1};
-  EXPECT_EQ(FailureOf([&] { f.DivideInPlace(1e-30); }), "<no failure>");
+  EXPECT_NO_THROW(f.DivideInPlace(1e-30));
   // Complex: the divisor is tested in double, then divides as (b, 0).
   VC c{cf(2, 4)};
-  EXPECT_EQ(FailureOf([&] { c.DivideInPlace(1e-30); }), "Division by zero!");
+  EXPECT_OV_CHECK(c.DivideInPlace(1e-30), "Division by zero!");
   c.DivideInPlace(2.0);
   EXPECT_EQ(c[0], cf(1, 2));
   c /= 0.5;
   EXPECT_EQ(c[0], cf(2, 4));
-  EXPECT_EQ(FailureOf([&] { c / 1e-31; }), "Divided by zero !");
+  EXPECT_OV_CHECK(c / 1e-31, "Divided by zero !");
 }
 
 TEST(DenseVector, NewResults) {
@@ -298,10 +298,10 @@ TEST(DenseVector, NewResults) {
   EXPECT_EQ(Values(v.segment(1, 2)), (std::vector<double>{2, 3}));
   EXPECT_EQ(Values(v.Real()), Values(v));
   EXPECT_EQ(Values(v.Conjugate()), Values(v));
-  EXPECT_EQ(FailureOf([&] { v.segment(2, 2); }), "The segment exceeds this vector!");
-  EXPECT_EQ(FailureOf([&] { v / 1e-31; }), "Divided by zero !");
-  EXPECT_EQ(FailureOf([&] { v + VD(2); }), "The Matrix size doesn't match vector size!");
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAdd(1, VD(2), 1); }), "the size doesn't match");
+  EXPECT_OV_CHECK(v.segment(2, 2), "The segment exceeds this vector!");
+  EXPECT_OV_CHECK(v / 1e-31, "Divided by zero !");
+  EXPECT_OV_CHECK(v + VD(2), "The Matrix size doesn't match vector size!");
+  EXPECT_OV_CHECK(v.ScaleAndAdd(1, VD(2), 1), "the size doesn't match");
 }
 
 TEST(DenseVector, ComplexMeanings) {
@@ -321,8 +321,8 @@ TEST(DenseVector, SegmentFill) {
   const VD B{1, 2, 3, 4, 5};
   v.SegmentFill(1, 2, B, 3, 2);
   EXPECT_EQ(Values(v), (std::vector<double>{0, 4, 5, 0}));
-  EXPECT_NE(FailureOf([&] { v.SegmentFill(3, 2, B, 0, 2); }), "<no failure>");
-  EXPECT_NE(FailureOf([&] { v.SegmentFill(0, 2, B, 0, 3); }), "<no failure>");
+  EXPECT_THROW(v.SegmentFill(3, 2, B, 0, 2), OvCheckFailure);
+  EXPECT_THROW(v.SegmentFill(0, 2, B, 0, 3), OvCheckFailure);
   EXPECT_EQ(Values(v), (std::vector<double>{0, 4, 5, 0}));
 }
 
@@ -340,7 +340,7 @@ TEST(DenseVector, ReductionsAndEmptyVectors) {
   EXPECT_EQ(v.Mean(), -0.5);
   EXPECT_EQ(v.Prod(), -12.0);
   EXPECT_EQ(v.MinCoeff(), -4.0);
-  EXPECT_EQ(FailureOf([&] { v.Dot(VD(3)); }), "The Matrix size doesn't match vector size!");
+  EXPECT_OV_CHECK(v.Dot(VD(3)), "The Matrix size doesn't match vector size!");
 
   const VD e;
   EXPECT_EQ(e.Prod(), 1.0);
@@ -349,8 +349,8 @@ TEST(DenseVector, ReductionsAndEmptyVectors) {
   EXPECT_EQ(e.Norm(), 0.0);
   EXPECT_EQ(VC().Prod(), cf(1, 0));
   EXPECT_EQ(VF().SquaredNorm(), 0.0);
-  EXPECT_NE(FailureOf([&] { e.Mean(); }), "<no failure>");
-  EXPECT_EQ(FailureOf([&] { e.MinCoeff(); }), "The vector is empty!");
+  EXPECT_THROW(e.Mean(), OvCheckFailure);
+  EXPECT_OV_CHECK(e.MinCoeff(), "The vector is empty!");
   EXPECT_EQ((VC{cf(0, 3), cf(1, 1)}.MinCoeff()), cf(1, 1));
   EXPECT_EQ((VF{2, 0.5f, 1}.MinCoeff()), 0.5f);
 }
@@ -380,7 +380,7 @@ TEST(DenseVector, ComparisonTolerancesPerInstance) {
   EXPECT_TRUE(VD() == VD());
   EXPECT_TRUE((VD{0, 0} == VD{0, 0}));
   EXPECT_FALSE((VD{0, 0} == VD{0, 1e-100}));
-  EXPECT_NE(FailureOf([&] { (void)(d1 == VD(2)); }), "<no failure>");
+  EXPECT_THROW((void)(d1 == VD(2)), OvCheckFailure);
 }
 
 // ---- thin instances ------------------------------------------------------------------------------------
@@ -388,7 +388,7 @@ TEST(DenseVector, ComparisonTolerancesPerInstance) {
 template <class T>
 class ThinDenseVector : public ::testing::Test {};
 using ThinTypes = ::testing::Types<std::complex<double>, OvInt64, int, long>;
-TYPED_TEST_SUITE(ThinDenseVector, ThinTypes);
+TYPED_TEST_SUITE(ThinDenseVector, ThinTypes, ovtest::TypeNames);
 
 TYPED_TEST(ThinDenseVector, InterfaceConstructionCopyAndAccess) {
   using T = TypeParam;
@@ -411,11 +411,11 @@ TYPED_TEST(ThinDenseVector, InterfaceConstructionCopyAndAccess) {
   EXPECT_EQ(b.size(), 3u);
   V moved(std::move(copy));
   EXPECT_EQ(moved(0), T(9));
-  EXPECT_EQ(FailureOf([&] { copy.size(); }), "this->pimpl->core");
+  EXPECT_OV_CHECK(copy.size(), "this->pimpl->core");
   copy = std::move(moved);
   copy.Swap(d);
   EXPECT_EQ(copy.size(), 2u);
-  EXPECT_EQ(FailureOf([&] { a.CoeffRef(3); }), "Invalid input index");
+  EXPECT_OV_CHECK(a.CoeffRef(3), "Invalid input index");
 
   OvDenseVectorI<T>& i = a;
   i.SetFromVector(raw, 2);

@@ -9,10 +9,9 @@
 #include "densevector/densevector_support.h"
 
 using ORVANE::Matrix::OvDenseVector;
-using ovtest::FailureOf;
 using cf = std::complex<float>;
 
-class DenseVectorPrint : public ovtest::CoutCapture {};
+class DenseVectorPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(DenseVectorPrint, RangeLayouts) {
   struct Case {
@@ -43,10 +42,10 @@ TEST_F(DenseVectorPrint, RowLayoutLeavesLeftAdjustSet) {
 
 TEST_F(DenseVectorPrint, AnIndexBeyondTheVectorStopsThePrint) {
   const OvDenseVector<double> v{1, 2, 3};
-  EXPECT_EQ(FailureOf([&] { v.Print(0, 4, false); }), "Invalid input index");
+  EXPECT_OV_CHECK(v.Print(0, 4, false), "Invalid input index");
   EXPECT_EQ(Output(), "\n [   1   2   3   ");
   const OvDenseVector<float> f{5};
-  EXPECT_EQ(FailureOf([&] { f.Print(0, 2, true); }), "Invalid input index");
+  EXPECT_OV_CHECK(f.Print(0, 2, true), "Invalid input index");
   EXPECT_EQ(Output(), "\n [   1   2   3   \n5\n");
 }
 

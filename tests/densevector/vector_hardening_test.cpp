@@ -18,7 +18,6 @@ namespace {
 using ORVANE::Matrix::OvDenseVector;
 using ORVANE::Matrix::OvVectorCore;
 using V = OvDenseVector<double>;
-using ovtest::FailureOf;
 
 const OvUInt64 kFar = OvUInt64(1) << 62;
 
@@ -34,7 +33,10 @@ class SegmentFillRanges : public ::testing::TestWithParam<Case> {};
 TEST_P(SegmentFillRanges, AreTestedBeforeAnySegmentIsFormed) {
   const Case& c = GetParam();
   V v{1, 2, 3, 4}, b{5, 6, 7};
-  EXPECT_EQ(FailureOf([&] { v.SegmentFill(c.start, c.len, b, c.bStart, c.bLen); }), c.message);
+  if (std::string(c.message) == "<no failure>")
+    EXPECT_NO_THROW(v.SegmentFill(c.start, c.len, b, c.bStart, c.bLen));
+  else
+    EXPECT_OV_CHECK(v.SegmentFill(c.start, c.len, b, c.bStart, c.bLen), c.message);
   EXPECT_EQ(v[0], 1);
   EXPECT_EQ(v[3], 4);
 }
@@ -57,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VectorHostArrays, NullArraysThatWouldBeReadAreRefused) {
   const char* kNull = "The input data array is null";
-  EXPECT_EQ(FailureOf([] { V(static_cast<const double*>(nullptr), 3); }), kNull);
+  EXPECT_OV_CHECK(V(static_cast<const double*>(nullptr), 3), kNull);
   V v{1, 2};
-  EXPECT_EQ(FailureOf([&] { v.SetFromVector(nullptr, 2); }), kNull);
+  EXPECT_OV_CHECK(v.SetFromVector(nullptr, 2), kNull);
   EXPECT_EQ(v[1], 2);
   OvVectorCore<double> core(2, 1.0);
-  EXPECT_EQ(FailureOf([&] { core.ScaleAndAddInplace(1.0, 1.0, nullptr, 2); }), kNull);
-  EXPECT_EQ(FailureOf([&] { core.ScaleAndAddMultVec(1.0, 1.0, nullptr, 2, 1, nullptr, 1); }), kNull);
+  EXPECT_OV_CHECK(core.ScaleAndAddInplace(1.0, 1.0, nullptr, 2), kNull);
+  EXPECT_OV_CHECK(core.ScaleAndAddMultVec(1.0, 1.0, nullptr, 2, 1, nullptr, 1), kNull);
   EXPECT_EQ(core.at(0), 1.0);
   // Nothing to read: no array needed.
   V empty(static_cast<const double*>(nullptr), 0);

@@ -11,7 +11,6 @@
 #include "matrixlib/ovvectorcore.h"
 
 using ORVANE::Matrix::OvVectorCore;
-using ovtest::FailureOf;
 using cf = std::complex<float>;
 
 namespace {
@@ -85,9 +84,8 @@ TEST(VectorCore, SegmentBounds) {
   const auto v = Make<double>({1, 2, 3, 4});
   EXPECT_EQ(Values(v.segment(2, 2)), (std::vector<double>{3, 4}));
   EXPECT_EQ(v.segment(4, 0).m_size, 0u);
-  EXPECT_EQ(FailureOf([&] { v.segment(2, 3); }), "The segment exceeds this vector!");
-  EXPECT_EQ(FailureOf([&] { v.segment(1, std::numeric_limits<size_t>::max()); }),
-            "The segment exceeds this vector!");
+  EXPECT_OV_CHECK(v.segment(2, 3), "The segment exceeds this vector!");
+  EXPECT_OV_CHECK(v.segment(1, std::numeric_limits<size_t>::max()), "The segment exceeds this vector!");
 }
 
 TEST(VectorCore, SumsDifferencesAndSizeMessages) {
@@ -98,9 +96,9 @@ TEST(VectorCore, SumsDifferencesAndSizeMessages) {
   EXPECT_EQ(Values(a * 3.0), (std::vector<double>{3, 6}));
   EXPECT_EQ(Values(a.Reverse()), (std::vector<double>{2, 1}));
   const auto c = Make<double>({1, 2, 3});
-  EXPECT_EQ(FailureOf([&] { a + c; }), "The Matrix size doesn't match vector size!");
-  EXPECT_EQ(FailureOf([&] { a - c; }), "The Matrix size doesn't match vector size!");
-  EXPECT_EQ(FailureOf([&] { a.Dot(c); }), "The Matrix size doesn't match vector size!");
+  EXPECT_OV_CHECK(a + c, "The Matrix size doesn't match vector size!");
+  EXPECT_OV_CHECK(a - c, "The Matrix size doesn't match vector size!");
+  EXPECT_OV_CHECK(a.Dot(c), "The Matrix size doesn't match vector size!");
 }
 
 TEST(VectorCore, ComplexScalarProductIsComplexMultiplication) {
@@ -113,17 +111,17 @@ TEST(VectorCore, ComplexScalarProductIsComplexMultiplication) {
 TEST(VectorCore, DivisionGuards) {
   auto v = Make<double>({1, 2});
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(FailureOf([&] { v / 1e-30; }), "Divided by zero !");
-  EXPECT_EQ(FailureOf([&] { v / nan; }), "Divided by zero !");
-  EXPECT_EQ(FailureOf([&] { v.DivideInPlace(1e-30); }), "Division by zero!");
-  EXPECT_EQ(FailureOf([&] { v.DivideInPlace(nan); }), "Division by zero!");
+  EXPECT_OV_CHECK(v / 1e-30, "Divided by zero !");
+  EXPECT_OV_CHECK(v / nan, "Divided by zero !");
+  EXPECT_OV_CHECK(v.DivideInPlace(1e-30), "Division by zero!");
+  EXPECT_OV_CHECK(v.DivideInPlace(nan), "Division by zero!");
   EXPECT_EQ(Values(v), (std::vector<double>{1, 2}));
-  EXPECT_EQ(FailureOf([&] { v / 2e-30; }), "<no failure>");
-  EXPECT_EQ(FailureOf([&] { v.DivideInPlace(2e-30); }), "<no failure>");
+  EXPECT_NO_THROW(v / 2e-30);
+  EXPECT_NO_THROW(v.DivideInPlace(2e-30));
 
   // The float instance tests its float divisor: the float nearest 1e-30 lies above it.
   auto f = Make<float>({1});
-  EXPECT_EQ(FailureOf([&] { f.DivideInPlace(1e-30f); }), "<no failure>");
+  EXPECT_NO_THROW(f.DivideInPlace(1e-30f));
 }
 
 TEST(VectorCore, FloatReciprocalAgainstTrueDivision) {
@@ -184,13 +182,13 @@ TEST(VectorCore, ScaleAndAddSizeChecks) {
   const auto A3 = Make<double>({1, 2, 3});
   const auto A2 = Make<double>({1, 2});
   OvVectorCore<double> result(3, 7.0);
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAdd(1.0, A2, 1.0, result); }), "the size doesn't match");
+  EXPECT_OV_CHECK(v.ScaleAndAdd(1.0, A2, 1.0, result), "the size doesn't match");
   EXPECT_EQ(Values(result), (std::vector<double>{7, 7, 7}));
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAdd(1.0, A3, 1.0); }), "the size doesn't match");
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAddInplace(1.0, A3, 1.0); }), "the size doesn't match");
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAddInplace(1.0, A3, 1.0, A2, 1.0); }), "the size doesn't match");
+  EXPECT_OV_CHECK(v.ScaleAndAdd(1.0, A3, 1.0), "the size doesn't match");
+  EXPECT_OV_CHECK(v.ScaleAndAddInplace(1.0, A3, 1.0), "the size doesn't match");
+  EXPECT_OV_CHECK(v.ScaleAndAddInplace(1.0, A3, 1.0, A2, 1.0), "the size doesn't match");
   // B's size is guarded by Eigen's own check, which reports through the same mechanism.
-  EXPECT_NE(FailureOf([&] { v.ScaleAndAddInplace(1.0, A2, 1.0, A3, 1.0); }), "<no failure>");
+  EXPECT_THROW(v.ScaleAndAddInplace(1.0, A2, 1.0, A3, 1.0), ORVANE::Matrix::OvCheckFailure);
   EXPECT_EQ(Values(v), (std::vector<double>{1, 2}));
 }
 
@@ -203,8 +201,8 @@ TEST(VectorCore, ScaleAndAddMultVec) {
   EXPECT_EQ(Values(v), (std::vector<double>{6, 4}));
   v.ScaleAndAddMultVec(2.0, 5.0, M, 2, 0, x, 0);  // no columns: v = a v
   EXPECT_EQ(Values(v), (std::vector<double>{12, 8}));
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAddMultVec(1.0, 1.0, M, 2, 2, x, 1); }), "Invalid input size!");
-  EXPECT_EQ(FailureOf([&] { v.ScaleAndAddMultVec(1.0, 1.0, M, 1, 2, x, 2); }), "Invalid input size!");
+  EXPECT_OV_CHECK(v.ScaleAndAddMultVec(1.0, 1.0, M, 2, 2, x, 1), "Invalid input size!");
+  EXPECT_OV_CHECK(v.ScaleAndAddMultVec(1.0, 1.0, M, 1, 2, x, 2), "Invalid input size!");
 
   const float Mf[2] = {1, 2};
   const float xf[1] = {3};
@@ -319,7 +317,7 @@ TEST(VectorCore, MinCoeffIsTheSmallestElement) {
   EXPECT_EQ(Make<double>({3, -2, 5}).MinCoeff(), -2.0);
   EXPECT_EQ(Make<float>({4, 1}).MinCoeff(), 1.0f);
   EXPECT_EQ(Make<cf>({cf(3, 4), cf(0, -1), cf(2, 0)}).MinCoeff(), cf(0, -1));
-  EXPECT_EQ(FailureOf([] { OvVectorCore<double>().MinCoeff(); }), "The vector is empty!");
+  EXPECT_OV_CHECK(OvVectorCore<double>().MinCoeff(), "The vector is empty!");
 }
 
 // ---- solver services --------------------------------------------------------------------------------
@@ -327,7 +325,7 @@ TEST(VectorCore, MinCoeffIsTheSmallestElement) {
 TEST(VectorCore, AtChecksTheIndex) {
   auto v = Make<double>({1, 2, 3});
   EXPECT_EQ(v.at(2), 3.0);
-  EXPECT_EQ(FailureOf([&] { v.at(3); }), "Invalid input index");
+  EXPECT_OV_CHECK(v.at(3), "Invalid input index");
 }
 
 TEST(VectorCore, SetSegmentForms) {
@@ -337,14 +335,14 @@ TEST(VectorCore, SetSegmentForms) {
   const auto copy = v.SetSegment(2, 3, three);
   EXPECT_EQ(Values(v), (std::vector<double>{0, 0, 1, 2, 3}));
   EXPECT_EQ(Values(copy), Values(v));
-  EXPECT_EQ(FailureOf([&] { v.SetSegment(2, 3, Make<double>({1, 2, 3, 4})); }), mismatch);
-  EXPECT_EQ(FailureOf([&] { v.SetSegment(3, 3, three); }), "The segment exceeds this vector!");
+  EXPECT_OV_CHECK(v.SetSegment(2, 3, Make<double>({1, 2, 3, 4})), mismatch);
+  EXPECT_OV_CHECK(v.SetSegment(3, 3, three), "The segment exceeds this vector!");
 
   const auto five = Make<double>({10, 11, 12, 13, 14});
   v.SetSegment(0, 2, five, 3);
   EXPECT_EQ(Values(v), (std::vector<double>{13, 14, 1, 2, 3}));
-  EXPECT_EQ(FailureOf([&] { v.SetSegment(0, 2, five, 4); }), mismatch);
-  EXPECT_EQ(FailureOf([&] { v.SetSegment(4, 2, five, 0); }), "The segment exceeds this vector!");
+  EXPECT_OV_CHECK(v.SetSegment(0, 2, five, 4), mismatch);
+  EXPECT_OV_CHECK(v.SetSegment(4, 2, five, 0), "The segment exceeds this vector!");
   v.SetSegment(1, 3, v, 0);  // overlapping copy within one vector
   EXPECT_EQ(Values(v), (std::vector<double>{13, 13, 14, 1, 3}));
 }
@@ -355,15 +353,11 @@ TEST(VectorCore, SegmentUpdateWithScale) {
   OvVectorCore<double> v(4, 1.0);
   v.SegmentUpdateWithScale(1, 2, 10.0, 1, 1, mat);  // v[1..2] += 10 * M(1..2, 1)
   EXPECT_EQ(Values(v), (std::vector<double>{1, 51, 61, 1}));
-  EXPECT_EQ(FailureOf([&] { v.SegmentUpdateWithScale(3, 2, 1.0, 0, 0, mat); }),
-            "The segment exceeds this vector!");
-  EXPECT_EQ(FailureOf([&] { v.SegmentUpdateWithScale(0, 2, 1.0, 2, 0, mat); }),
-            "The segment exceeds the matrix column!");
-  EXPECT_EQ(FailureOf([&] { v.SegmentUpdateWithScale(0, 2, 1.0, 0, 3, mat); }),
-            "The segment exceeds the matrix column!");
+  EXPECT_OV_CHECK(v.SegmentUpdateWithScale(3, 2, 1.0, 0, 0, mat), "The segment exceeds this vector!");
+  EXPECT_OV_CHECK(v.SegmentUpdateWithScale(0, 2, 1.0, 2, 0, mat), "The segment exceeds the matrix column!");
+  EXPECT_OV_CHECK(v.SegmentUpdateWithScale(0, 2, 1.0, 0, 3, mat), "The segment exceeds the matrix column!");
   // A column index equal to the column count names no column.
-  EXPECT_EQ(FailureOf([&] { v.SegmentUpdateWithScale(0, 2, 1.0, 0, 2, mat); }),
-            "The segment exceeds the matrix column!");
+  EXPECT_OV_CHECK(v.SegmentUpdateWithScale(0, 2, 1.0, 0, 2, mat), "The segment exceeds the matrix column!");
   EXPECT_EQ(Values(v), (std::vector<double>{1, 51, 61, 1}));
 }
 
@@ -372,7 +366,7 @@ TEST(VectorCore, SegmentUpdateWithScale) {
 template <class I>
 class IndexVectorCore : public ::testing::Test {};
 using IndexTypes = ::testing::Types<int, long>;
-TYPED_TEST_SUITE(IndexVectorCore, IndexTypes);
+TYPED_TEST_SUITE(IndexVectorCore, IndexTypes, ovtest::TypeNames);
 
 TYPED_TEST(IndexVectorCore, WorkVectorOperations) {
   using I = TypeParam;
@@ -393,8 +387,8 @@ TYPED_TEST(IndexVectorCore, WorkVectorOperations) {
   EXPECT_EQ(Values(w), (std::vector<I>(6, 5)));
   w.SetZeros();
   EXPECT_EQ(Values(w), (std::vector<I>(6, 0)));
-  EXPECT_EQ(FailureOf([&] { w.at(6); }), "Invalid input index");
-  EXPECT_EQ(FailureOf([&] { v.segment(3, 2); }), "The segment exceeds this vector!");
+  EXPECT_OV_CHECK(w.at(6), "Invalid input index");
+  EXPECT_OV_CHECK(v.segment(3, 2), "The segment exceeds this vector!");
 }
 
 // ---- printing ------------------------------------------------------------------------------------------

@@ -19,25 +19,15 @@
 #include "OvMVBaseCore.h"
 #include "oveigensolver/ovtridiagcore.h"
 #include "platform/oveigen.h"
+#include "support/ovtest_check.h"
 #include "support/ovtest_stream_capture.h"
 
 namespace eigen_test {
 
 using namespace ORVANE::Matrix;
-using StreamCapture = ::ovtest::StreamCapture;
+using ::ovtest::StreamCapture;
 using Dense = Eigen::MatrixXd;
 using DVec = Eigen::VectorXd;
-
-// The message of the check failure f raises, or "no failure".
-template <class F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no failure";
-}
 
 // A chain of n masses between two fixed walls, joined by springs of stiffness 1: K is
 // tridiag(-1, 2, -1), M = diag(masses).

@@ -15,6 +15,7 @@
 #include "OvERLM.h"
 #include "OvIRLM.h"
 #include "eigen_support.h"
+#include "support/ovtest_check.h"
 #include "oveigensolver/overlmcore.h"
 #include "oveigensolver/ovidlanczoscore.h"
 #include "oveigensolver/ovirlmcore.h"
@@ -203,11 +204,10 @@ TEST(LangHEP, RandomRestartUsesTheMinimalStandardGenerator) {
     s = (16807u * s) % 2147483647u;
     EXPECT_EQ(r.at(i), static_cast<double>(s) / 2147483647.0 - 0.5);
   }
-  EXPECT_EQ(FailureOf([&] {
+  EXPECT_OV_CHECK(([&] {
               OvVectorCore<double> empty;
               lanczos.RandomRestart(1, empty, MV, V);
-            }),
-            "The size of the vector should be larger than zero!");
+            })(), "The size of the vector should be larger than zero!");
 }
 
 TEST(LangHEP, RefusesInvalidSizes) {
@@ -215,8 +215,7 @@ TEST(LangHEP, RefusesInvalidSizes) {
   MassOperator<double> mass(chain.M);
   ShiftInvertOperator<double> inverse(chain, 0.0);
   for (auto kmn : std::vector<std::vector<int>>{{0, 3, 5}, {4, 3, 5}, {2, 6, 5}})
-    EXPECT_EQ(FailureOf([&] { OvLangHEPCore(0.0, kmn[2], kmn[0], kmn[1], TwoPassReOrth, 1e-8, &inverse, &mass); }),
-              "Invalid input size!");
+    EXPECT_OV_CHECK(([&] { OvLangHEPCore(0.0, kmn[2], kmn[0], kmn[1], TwoPassReOrth, 1e-8, &inverse, &mass); })(), "Invalid input size!");
 }
 
 TEST(RitzPairs, NaNKeysSortLastInBothDirections) {
@@ -305,14 +304,14 @@ TEST(IRLM, RefusesInvalidSettings) {
   auto make = [&](double sigma, int k, int m, AnalysisType a) {
     return [=, &mass, &inverse] { Irlm(sigma, 10, k, m, TwoPassReOrth, 1e-8, 10, Magnitude, TridiagQR, a, false, &inverse, &mass); };
   };
-  EXPECT_EQ(FailureOf(make(0.0, 3, 6, IndefiniteB)), "sigma can not be zero for the AnalysisType::IndefiniteB");
-  EXPECT_EQ(FailureOf(make(0.0, 4, 4, ShiftInvert)), "Invalid input size!");
-  EXPECT_EQ(FailureOf(make(0.0, 0, 4, ShiftInvert)), "Invalid input size!");
-  EXPECT_EQ(FailureOf(make(0.0, 3, 11, ShiftInvert)), "Invalid input size!");
+  EXPECT_OV_CHECK((make(0.0, 3, 6, IndefiniteB))(), "sigma can not be zero for the AnalysisType::IndefiniteB");
+  EXPECT_OV_CHECK((make(0.0, 4, 4, ShiftInvert))(), "Invalid input size!");
+  EXPECT_OV_CHECK((make(0.0, 0, 4, ShiftInvert))(), "Invalid input size!");
+  EXPECT_OV_CHECK((make(0.0, 3, 11, ShiftInvert))(), "Invalid input size!");
   Irlm irlm(0.0, 10, 3, 6, TwoPassReOrth, 1e-10, 50, Magnitude, TridiagQR, ShiftInvert, false, &inverse, &mass);
   ASSERT_EQ(irlm.compute(), 1);
   OvDenseVector<double> wrong(2);
-  EXPECT_EQ(FailureOf([&] { irlm.eigenValues(wrong); }), "Invalid input vector size!");
+  EXPECT_OV_CHECK(([&] { irlm.eigenValues(wrong); })(), "Invalid input vector size!");
 }
 
 TEST(IRLM, EigenvectorNormsFollowTheOutputType) {
@@ -384,11 +383,11 @@ TEST(ERLM, RefusesInvalidSettings) {
   auto make = [&](double sigma, int k, int m, int restarts) {
     return [=, &mass, &inverse] { Erlm(sigma, 10, k, m, TwoPassReOrth, 1e-8, restarts, false, &inverse, &mass); };
   };
-  EXPECT_EQ(FailureOf(make(-1.0, 2, 5, 10)), "sigma can not be less than zero!");
-  EXPECT_EQ(FailureOf(make(0.0, 5, 5, 10)), "k,m should satisfied k<m and m<=n !");
-  EXPECT_EQ(FailureOf(make(0.0, 2, 11, 10)), "k,m should satisfied k<m and m<=n !");
-  EXPECT_EQ(FailureOf(make(0.0, 0, 5, 10)), "k > 0 && k <= m && m <= n");
-  EXPECT_EQ(FailureOf(make(0.0, 2, 5, 0)), "The maximum number of restarts should be at least 1!");
+  EXPECT_OV_CHECK((make(-1.0, 2, 5, 10))(), "sigma can not be less than zero!");
+  EXPECT_OV_CHECK((make(0.0, 5, 5, 10))(), "k,m should satisfied k<m and m<=n !");
+  EXPECT_OV_CHECK((make(0.0, 2, 11, 10))(), "k,m should satisfied k<m and m<=n !");
+  EXPECT_OV_CHECK((make(0.0, 0, 5, 10))(), "k > 0 && k <= m && m <= n");
+  EXPECT_OV_CHECK((make(0.0, 2, 5, 0))(), "The maximum number of restarts should be at least 1!");
 }
 
 TEST(ERLM, HandsOutNoUnsetResults) {
@@ -404,9 +403,9 @@ TEST(ERLM, HandsOutNoUnsetResults) {
   erlm.eigenVectors(vectors);
   EXPECT_EQ(ToEigen(vectors).norm(), 0.0);
   OvDenseVector<double> small(2);
-  EXPECT_EQ(FailureOf([&] { erlm.eigenValues(small); }), "Invalid input index");
+  EXPECT_OV_CHECK(([&] { erlm.eigenValues(small); })(), "Invalid input index");
   OvDenseMatrix<double> wrongRows(29, 3);
-  EXPECT_EQ(FailureOf([&] { erlm.eigenVectors(wrongRows); }), "The input vector size does not match");
+  EXPECT_OV_CHECK(([&] { erlm.eigenVectors(wrongRows); })(), "The input vector size does not match");
 }
 
 TEST(ERLM, BreakdownInAnInvariantSubspaceStillGivesFiniteResults) {

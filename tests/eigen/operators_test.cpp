@@ -52,12 +52,12 @@ TEST(ShiftInvertAdapters, ForwardToTheHostWithTheProblemSize) {
 
 TEST(ShiftInvertAdapters, RefuseANullOperatorAndANegativeSize) {
   RecordingInverse host;
-  EXPECT_EQ(FailureOf([] { OvShiftInvertOperator<double, int> op(nullptr, 2); }),
-            "Invalid nullptr of the shift-invert operator!");
-  EXPECT_EQ(FailureOf([] { OvShiftedInvertOperator<float, int> op(nullptr, 2); }),
-            "Invalid nullptr of the shift-invert operator!");
-  EXPECT_EQ(FailureOf([&] { OvShiftInvertOperator<double, int> op(&host, -1); }),
-            "Invalid size of the shift-invert operator!");
+  EXPECT_OV_CHECK(([&] { OvShiftInvertOperator<double, int> op(nullptr, 2); })(),
+                  "Invalid nullptr of the shift-invert operator!");
+  EXPECT_OV_CHECK(([&] { OvShiftedInvertOperator<float, int> op(nullptr, 2); })(),
+                  "Invalid nullptr of the shift-invert operator!");
+  EXPECT_OV_CHECK(([&] { OvShiftInvertOperator<double, int> op(&host, -1); })(),
+                  "Invalid size of the shift-invert operator!");
 }
 
 }  // namespace

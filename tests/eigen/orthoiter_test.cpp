@@ -73,10 +73,10 @@ TYPED_TEST(TriOrthoPowerTyped, RDiagonalHoldsTheEigenvaluesByDecreasingMagnitude
 }
 
 TEST(TriOrthoPower, Refusals) {
-  EXPECT_EQ(FailureOf([] { Ortho bad(3, 4, 1e-8); }), "Invalid input matrix size!");
+  EXPECT_OV_CHECK(Ortho bad(3, 4, 1e-8), "Invalid input matrix size!");
   Ortho ortho(3, 3, 1e-8);
-  EXPECT_EQ(FailureOf([&] { ortho.compute(ToCore<double>(RandomTridiag(4, TridiagKind::Definite, 1))); }),
-            "Invalid input size!");
+  EXPECT_OV_CHECK(ortho.compute(ToCore<double>(RandomTridiag(4, TridiagKind::Definite, 1))),
+                  "Invalid input size!");
 }
 
 }  // namespace

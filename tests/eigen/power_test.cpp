@@ -267,12 +267,12 @@ TEST(PowerMethod, ConstructionRefusesNullOperatorsAndEmptyProblems) {
   const Chain chain = MakeChain(3, true);
   MassOperator<double> mass(chain.M);
   ShiftInvertOperator<double> inverse(chain, 0.0);
-  EXPECT_EQ(FailureOf([&] { Power p(0.0, 3, 1e-8, 10, SinglePowerMethod, false, nullptr, &mass); }),
-            "Invalid nullptr of the shift-invert operator!");
-  EXPECT_EQ(FailureOf([&] { Power p(0.0, 3, 1e-8, 10, FullPowerMethod, false, &inverse, nullptr); }),
-            "Invalid nullptr of the host operator!");
-  EXPECT_EQ(FailureOf([&] { Power p(0.0, 0, 1e-8, 10, SinglePowerMethod, false, &inverse, &mass); }),
-            "Invalid input size!");
+  EXPECT_OV_CHECK(Power p(0.0, 3, 1e-8, 10, SinglePowerMethod, false, nullptr, &mass),
+                  "Invalid nullptr of the shift-invert operator!");
+  EXPECT_OV_CHECK(Power p(0.0, 3, 1e-8, 10, FullPowerMethod, false, &inverse, nullptr),
+                  "Invalid nullptr of the host operator!");
+  EXPECT_OV_CHECK(Power p(0.0, 0, 1e-8, 10, SinglePowerMethod, false, &inverse, &mass),
+                  "Invalid input size!");
 }
 
 TEST(PowerMethod, AccessorsOfTheOtherFamilyAreRefused) {
@@ -284,11 +284,11 @@ TEST(PowerMethod, AccessorsOfTheOtherFamilyAreRefused) {
   OvDenseVector<double> v;
   OvDenseMatrix<double> m;
   double x = 0.0;
-  EXPECT_EQ(FailureOf([&] { single.fullEigenVectors(m); }), "Solver type SinglePowerMethod should not call this function!");
-  EXPECT_EQ(FailureOf([&] { single.fullEigenValues(v); }), "Solver type SinglePowerMethod should not call this function!");
-  EXPECT_EQ(FailureOf([&] { full.singleEigenValue(x); }), "Solver type FullPowerMethod should not call this function!");
-  EXPECT_EQ(FailureOf([&] { full.singleEigenVector(v); }), "Solver type FullPowerMethod should not call this function!");
-  EXPECT_EQ(FailureOf([&] { full.singleEigenVector(m); }), "Solver type FullPowerMethod should not call this function!");
+  EXPECT_OV_CHECK(single.fullEigenVectors(m), "Solver type SinglePowerMethod should not call this function!");
+  EXPECT_OV_CHECK(single.fullEigenValues(v), "Solver type SinglePowerMethod should not call this function!");
+  EXPECT_OV_CHECK(full.singleEigenValue(x), "Solver type FullPowerMethod should not call this function!");
+  EXPECT_OV_CHECK(full.singleEigenVector(v), "Solver type FullPowerMethod should not call this function!");
+  EXPECT_OV_CHECK(full.singleEigenVector(m), "Solver type FullPowerMethod should not call this function!");
 }
 
 TEST(PowerMethod, AccessorsSizeEmptyTargetsAndKeepLargerOnes) {
@@ -308,7 +308,7 @@ TEST(PowerMethod, AccessorsSizeEmptyTargetsAndKeepLargerOnes) {
   EXPECT_EQ(five.size(), 5u);
   EXPECT_EQ(five[3], -7.0);
   EXPECT_NE(five[2], -7.0);
-  EXPECT_EQ(FailureOf([&] { full.fullEigenValues(two); }), "Invalid input index");
+  EXPECT_OV_CHECK(full.fullEigenValues(two), "Invalid input index");
   EXPECT_EQ(two[0], -7.0);  // nothing written
 
   OvDenseVector<double> empty, three(3, -7.0);
@@ -326,7 +326,7 @@ TEST(PowerMethod, AccessorsSizeEmptyTargetsAndKeepLargerOnes) {
   single.singleEigenVector(wide);
   EXPECT_DOUBLE_EQ(wide(0, 0), column(0, 0));
   EXPECT_EQ(wide(0, 1), -7.0);
-  EXPECT_EQ(FailureOf([&] { single.singleEigenVector(wrong); }), "The input vector size does not match");
+  EXPECT_OV_CHECK(single.singleEigenVector(wrong), "The input vector size does not match");
 }
 
 TEST(PowerMethod, CopiesShareOneCore) {

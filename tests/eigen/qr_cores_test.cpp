@@ -113,16 +113,16 @@ TEST(TridiagQRCore, Refusals) {
   TriQR fresh(3);
   OvTridiagCore<double> T(3);
   OvDenseMatrixCore<double> Q(3, 3, 0.0);
-  EXPECT_EQ(FailureOf([&] { fresh.FormRQ(T); }), "The qr factorization need to be performed forehead!");
-  EXPECT_EQ(FailureOf([&] { fresh.AccumulateQ(Q); }), "The qr factorization need to be performed forehead!");
+  EXPECT_OV_CHECK(fresh.FormRQ(T), "The qr factorization need to be performed forehead!");
+  EXPECT_OV_CHECK(fresh.AccumulateQ(Q), "The qr factorization need to be performed forehead!");
   OvDenseMatrixCore<double> wide(3, 4, 1.0);
-  EXPECT_EQ(FailureOf([&] { fresh.compute(wide, 0.0); }), "The input matrix should be a square matrix!");
-  EXPECT_EQ(FailureOf([] { TriQR bad(-1); }), "Invalid input size!");
+  EXPECT_OV_CHECK(fresh.compute(wide, 0.0), "The input matrix should be a square matrix!");
+  EXPECT_OV_CHECK(TriQR bad(-1), "Invalid input size!");
 
   TriQR qr(3);
   qr.compute(ToCore<double>(RandomTridiag(3, TridiagKind::Definite, 2)), 0.0);
   OvDenseMatrixCore<double> narrow(5, 2, 1.0);
-  EXPECT_EQ(FailureOf([&] { qr.AccumulateQ(narrow); }), "Invalid input size!");
+  EXPECT_OV_CHECK(qr.AccumulateQ(narrow), "Invalid input size!");
 }
 
 TEST(TridiagQRCore, FormRQResizesTheTarget) {
@@ -176,11 +176,11 @@ TEST(GivensQRCore, QWithAnotherRowCountIsRefused) {
   OvGivensQRCore<double, int> givens(3);
   OvDenseMatrixCore<double> Q(4, 4, 0.0), R(3, 3, 1.0), notSquare(3, 2, 0.0);
   const char* message = "Number of rows of square matrix Q should equals to the number of rows of matrix R";
-  EXPECT_EQ(FailureOf([&] { givens.compute(Q, R); }), message);
-  EXPECT_EQ(FailureOf([&] { givens.compute(notSquare, R); }), message);
+  EXPECT_OV_CHECK(givens.compute(Q, R), message);
+  EXPECT_OV_CHECK(givens.compute(notSquare, R), message);
   EXPECT_EQ(R.Mat(), Dense::Ones(3, 3));
   OvDenseMatrixCore<double> big(4, 4, 1.0), bigQ(4, 4, 0.0);
-  EXPECT_EQ(FailureOf([&] { givens.compute(bigQ, big); }), "Invalid input!");
+  EXPECT_OV_CHECK(givens.compute(bigQ, big), "Invalid input!");
 }
 
 }  // namespace

@@ -81,12 +81,12 @@ TEST(CsrUpperToFull, Refusals) {
   const std::vector<double> values = {4.0, -1.0, 3.0};
   std::vector<int> rowFull = {0, 1, 0}, colFull(4);
   std::vector<double> valFull(4);
-  EXPECT_EQ(FailureOf([&] { CsrUpperToFull(2, 0, rows, cols, values, rowFull, colFull, valFull); }),
-            "The csr full matrix is uninitialized");
+  EXPECT_OV_CHECK(CsrUpperToFull(2, 0, rows, cols, values, rowFull, colFull, valFull),
+                  "The csr full matrix is uninitialized");
   rowFull = {0, 0, 0};
   std::vector<int> shortCols(3);
-  EXPECT_EQ(FailureOf([&] { CsrUpperToFull(2, 0, rows, cols, values, rowFull, shortCols, valFull); }),
-            "Invalid output array size!");
+  EXPECT_OV_CHECK(CsrUpperToFull(2, 0, rows, cols, values, rowFull, shortCols, valFull),
+                  "Invalid output array size!");
   EXPECT_EQ(rowFull, (std::vector<int>{0, 0, 0}));
 }
 
@@ -168,7 +168,7 @@ TEST(SturmSeqChk, EmptyMatrixComputesNothing) {
 TEST(SturmSeqChk, OutputOfAnotherSizeIsRefused) {
   Sturm sturm({2.0, 3.0}, {0, 1, 2}, {0, 1}, 2, 2, 2, 0, false);
   std::vector<double> d(3, 1.0);
-  EXPECT_EQ(FailureOf([&] { sturm.VectorDig(d); }), "Invalid output vector size!");
+  EXPECT_OV_CHECK(sturm.VectorDig(d), "Invalid output vector size!");
   EXPECT_EQ(d, (std::vector<double>(3, 1.0)));
 }
 
@@ -176,7 +176,7 @@ TEST(SturmSeqChk, UnsortedRowsStopTheOrderedCopy) {
   // Row 0 lists column 2 before column 1.
   Sturm sturm({4.0, 1.0, 1.0, 4.0, 4.0}, {0, 3, 4, 5}, {0, 2, 1, 1, 2}, 3, 3, 5, 0, true);
   std::vector<double> d;
-  EXPECT_EQ(FailureOf([&] { sturm.VectorDig(d); }), "Invalid ordered insertion (invalid inner index)");
+  EXPECT_OV_CHECK(sturm.VectorDig(d), "Invalid ordered insertion (invalid inner index)");
 }
 
 // Arrays the constructor must refuse before it sizes anything.
@@ -195,10 +195,8 @@ class Refusals : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(Refusals, ConstructorRefusesWithAClearMessage) {
   const BadInput& c = GetParam();
-  EXPECT_EQ(FailureOf([&] {
-              Sturm s(c.values, c.rowOffsets, c.colIdx, c.n, c.innerSize, c.nnz, c.base, c.upperOnly);
-            }),
-            c.message);
+  EXPECT_OV_CHECK(Sturm s(c.values, c.rowOffsets, c.colIdx, c.n, c.innerSize, c.nnz, c.base, c.upperOnly),
+                  c.message);
 }
 
 const std::vector<double> kThree = {4.0, -1.0, 3.0};

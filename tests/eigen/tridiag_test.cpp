@@ -111,7 +111,7 @@ TEST(TridiagCore, ComputeEigenReportsTheStepLimit) {
 
 TEST(TridiagCore, ComputeEigenNeedsAFilledMatrix) {
   Core core;
-  EXPECT_EQ(FailureOf([&] { core.ComputeEigen(); }), "The tridiagonal matrix need to be filled before computing");
+  EXPECT_OV_CHECK(core.ComputeEigen(), "The tridiagonal matrix need to be filled before computing");
   EXPECT_FALSE(core.m_computed);
 }
 
@@ -189,7 +189,7 @@ TEST_P(MultRefusals, FailTheSizeCheckAndKeepTheOutput) {
   const Dense in = Dense::Ones(c.inRows, c.inCols);
   Dense out = Dense::Constant(c.outRows, c.outCols, 2.0);
   const Dense before = out;
-  EXPECT_EQ(FailureOf([&] { core.Mult(in, out); }), "Invalid input size!");
+  EXPECT_OV_CHECK(core.Mult(in, out), "Invalid input size!");
   EXPECT_EQ(out, before);
 }
 
@@ -202,11 +202,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MultRefusals,
 
 TEST(TridiagCore, IndexChecks) {
   Core core(3);
-  EXPECT_EQ(FailureOf([&] { core.MainDiag(3); }), "Invalid input index!");
-  EXPECT_EQ(FailureOf([&] { core.MainDiag(-1); }), "Invalid input index!");
-  EXPECT_EQ(FailureOf([&] { core.SubDiag(2); }), "Invalid input index!");
-  EXPECT_EQ(FailureOf([&] { core.SetSubDiag(-1, 1.0); }), "Invalid input index!");
-  EXPECT_EQ(FailureOf([&] { core.Resize(-2); }), "Invalid input size!");
+  EXPECT_OV_CHECK(core.MainDiag(3), "Invalid input index!");
+  EXPECT_OV_CHECK(core.MainDiag(-1), "Invalid input index!");
+  EXPECT_OV_CHECK(core.SubDiag(2), "Invalid input index!");
+  EXPECT_OV_CHECK(core.SetSubDiag(-1, 1.0), "Invalid input index!");
+  EXPECT_OV_CHECK(core.Resize(-2), "Invalid input size!");
   EXPECT_EQ(core.rows(), 3);
 }
 

@@ -26,8 +26,7 @@ const OvCsrVariant kAllVariants[] = {OvCsrVariant::Scalar, OvCsrVariant::SSE2,
                                      OvCsrVariant::AVXFMA};
 
 std::string VariantName(const ::testing::TestParamInfo<OvCsrVariant>& info) {
-  static const char* names[] = {"Scalar", "SSE2", "SSE2FMA", "AVX", "AVXFMA"};
-  return names[static_cast<int>(info.param)];
+  return ORVANE::Matrix::ovintrin::VariantName(info.param);
 }
 
 // Bitwise comparison: the variants fix their rounding, so equal orders give equal bits.
@@ -220,12 +219,7 @@ TEST_F(CsrSpmv, RecordChoosesTheVariant) {
 }
 
 TEST_F(CsrSpmv, ForcingRejectsUnknownVariants) {
-  try {
-    OvCsrForceVariant(5);
-    FAIL() << "no failure";
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    EXPECT_EQ(e.message(), "Invalid kernel variant");
-  }
+  EXPECT_OV_CHECK(OvCsrForceVariant(5), "Invalid kernel variant");
 }
 
 }  // namespace

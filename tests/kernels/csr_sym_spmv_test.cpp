@@ -163,12 +163,8 @@ TEST(CsrSymSpmv, SizesMustAgree) {
   } cases[] = {{2, 3, 3}, {2, 2, 3}, {2, 3, 2}, {3, 2, 2}};
   for (const Sizes& s : cases) {
     double y[3] = {9.0, 9.0, 9.0};
-    try {
-      OvCsrSymUpperSpmv(val, rowStart, col, s.n, 0, 0, x, s.in, s.out, 0, CPUINFO{}, y);
-      ADD_FAILURE() << "no failure for " << s.n << " " << s.in << " " << s.out;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(e.message(), "Invalid input size");
-    }
+    EXPECT_OV_CHECK(OvCsrSymUpperSpmv(val, rowStart, col, s.n, 0, 0, x, s.in, s.out, 0, CPUINFO{}, y),
+                    "Invalid input size");
     EXPECT_EQ(y[0], 9.0);  // y untouched
     EXPECT_EQ(y[2], 9.0);
   }

@@ -1,51 +1,44 @@
 #ifndef OV_TESTS_KERNELS_SUPPORT_H
 #define OV_TESTS_KERNELS_SUPPORT_H
 
-// Shared fixtures of the kernel tests: CSR builders, a dense reference product and a plain
+// Shared fixtures of the kernel tests: a dense reference product, random rows and a plain
 // re-statement of each variant's summation order.
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include "OvCheckFailure.h"
 #include "ovintrinmat/ovcsrmatcore.h"
+#include "support/ovtest_check.h"
+#include "support/ovtest_csr_arrays.h"
+#include "support/ovtest_threads.h"
+
+namespace ORVANE {
+namespace Matrix {
+namespace ovintrin {
+
+// The variant's name, for test names and GoogleTest's printing of a parameter.
+inline const char* VariantName(OvCsrVariant v) {
+  static const char* const names[] = {"Scalar", "SSE2", "SSE2FMA", "AVX", "AVXFMA"};
+  return names[static_cast<int>(v)];
+}
+inline void PrintTo(OvCsrVariant v, std::ostream* os) { *os << VariantName(v); }
+
+}  // namespace ovintrin
+}  // namespace Matrix
+}  // namespace ORVANE
 
 namespace ovtest {
 
 using ORVANE::Matrix::ovintrin::OvCsrVariant;
 
-struct Csr {
-  int rows = 0;
-  int cols = 0;
-  std::vector<int> rowStart{0};
-  std::vector<int> colIndex;
-  std::vector<double> values;
-
-  void AddRow(const std::vector<int>& c, const std::vector<double>& v) {
-    colIndex.insert(colIndex.end(), c.begin(), c.end());
-    values.insert(values.end(), v.begin(), v.end());
-    rowStart.push_back(static_cast<int>(colIndex.size()));
-    ++rows;
-  }
-  // The same matrix with every row start and column index raised by one.
-  Csr OneBased() const {
-    Csr r = *this;
-    for (int& s : r.rowStart) ++s;
-    for (int& c : r.colIndex) ++c;
-    return r;
-  }
-  std::vector<double> Dense() const {
-    std::vector<double> d(static_cast<size_t>(rows) * cols, 0.0);
-    for (int i = 0; i < rows; ++i)
-      for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) d[i * cols + colIndex[k]] += values[k];
-    return d;
-  }
-};
+using Csr = CsrArrays;
 
 inline std::vector<double> DenseTimes(const std::vector<double>& d, int rows, int cols,
                                       const std::vector<double>& x) {
@@ -136,16 +129,13 @@ inline std::vector<double> EmulateSpmv(OvCsrVariant variant, const Csr& m,
   return y;
 }
 
-// Restores OpenMP's default team size and the kernels' automatic variant choice.
-class KernelTest : public ::testing::Test {
+// Restores the thread counts and the kernels' automatic variant choice.
+class KernelTest : public ThreadsRestoredTest {
  protected:
-  void SetUp() override { m_threads = omp_get_max_threads(); }
   void TearDown() override {
-    omp_set_num_threads(m_threads);
     ORVANE::Matrix::OvCsrForceVariant(-1);
     ORVANE::Matrix::OvCsrSymForceVariant(-1);
   }
-  int m_threads = 1;
 };
 
 }  // namespace ovtest

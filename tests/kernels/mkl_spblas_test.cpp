@@ -14,16 +14,6 @@ namespace {
 using ORVANE::Matrix::OvCheckFailure;
 using ovtest::Csr;
 
-template <class F>
-std::string FailureOf(F&& f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no failure";
-}
-
 // A general 6 x 5 fixture with an empty row, stored with gaps between rows so that the end
 // pointers (not the next row's start) bound each row.
 struct General {
@@ -71,22 +61,20 @@ TEST(MklSpblas, CsrmvAgreesWithDense) {
 TEST(MklSpblas, CsrmvRejectsOtherArgumentCombinations) {
   const General g;
   std::vector<double> y(g.m, 123.0);
-  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "T"); }),
-            "csrmv: only transa 'N' is supported");
-  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "N", 2.0); }),
-            "csrmv: only alpha = 1 and beta = 0 are supported");
-  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "N", 1.0, 1.0); }),
-            "csrmv: only alpha = 1 and beta = 0 are supported");
+  EXPECT_OV_CHECK(RunGeneral<double>(g, y, "T"), "csrmv: only transa 'N' is supported");
+  EXPECT_OV_CHECK(RunGeneral<double>(g, y, "N", 2.0), "csrmv: only alpha = 1 and beta = 0 are supported");
+  EXPECT_OV_CHECK(RunGeneral<double>(g, y, "N", 1.0, 1.0),
+                  "csrmv: only alpha = 1 and beta = 0 are supported");
   const std::string descrMsg =
       "csrmv: only a general matrix with zero-based indexing (matdescra \"G??C\") is supported";
-  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "N", 1.0, 0.0, "SUNC  "); }), descrMsg);
-  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(g, y, "N", 1.0, 0.0, "G  F  "); }), descrMsg);
+  EXPECT_OV_CHECK(RunGeneral<double>(g, y, "N", 1.0, 0.0, "SUNC  "), descrMsg);
+  EXPECT_OV_CHECK(RunGeneral<double>(g, y, "N", 1.0, 0.0, "G  F  "), descrMsg);
   std::vector<float> yf(g.m, 123.0f);
-  EXPECT_EQ(FailureOf([&] { RunGeneral<float>(g, yf, "N", 1.0f, 0.5f); }),
-            "csrmv: only alpha = 1 and beta = 0 are supported");
+  EXPECT_OV_CHECK(RunGeneral<float>(g, yf, "N", 1.0f, 0.5f),
+                  "csrmv: only alpha = 1 and beta = 0 are supported");
   General neg = g;
   neg.m = -1;
-  EXPECT_EQ(FailureOf([&] { RunGeneral<double>(neg, y); }), "csrmv: invalid size");
+  EXPECT_OV_CHECK(RunGeneral<double>(neg, y), "csrmv: invalid size");
   for (double e : y) EXPECT_EQ(e, 123.0);  // nothing written by a rejected call
 }
 
@@ -128,17 +116,11 @@ TEST(MklSpblas, CsrsymvAgreesWithDense) {
 TEST(MklSpblas, CsrsymvRejectsOtherArgumentCombinations) {
   const Symmetric s;
   std::vector<double> y(s.n, 123.0);
-  EXPECT_EQ(FailureOf([&] {
-              ovmkl::mkl_dcsrsymv("L", &s.n, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(),
-                                  y.data());
-            }),
-            "csrsymv: only uplo 'U' is supported");
+  EXPECT_OV_CHECK(ovmkl::mkl_dcsrsymv("L", &s.n, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(), y.data()),
+                  "csrsymv: only uplo 'U' is supported");
   const int neg = -2;
-  EXPECT_EQ(FailureOf([&] {
-              ovmkl::mkl_dcsrsymv("U", &neg, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(),
-                                  y.data());
-            }),
-            "csrsymv: invalid size");
+  EXPECT_OV_CHECK(ovmkl::mkl_dcsrsymv("U", &neg, s.a.data(), s.ia.data(), s.ja.data(), s.x.data(), y.data()),
+                  "csrsymv: invalid size");
   for (double e : y) EXPECT_EQ(e, 123.0);
 }
 

@@ -40,7 +40,7 @@ TEST_F(Bicgstab, SolvedStartVector) {
     Csr A = MakeCsr(2, 2, t);
     Vec b = MakeVec({2, 4}), x0 = MakeVec({1, 1}), x(2);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolveWithGuess(A, b, x0, x), 1);
+    EXPECT_EQ(s.OvSolveWithGuess(A, b, x0, x), OvStatus::Success);
     EXPECT_EQ(s.GetIterStep(), precond ? 0u : 1u);
     const std::string out = cap.str();
     if (precond) {
@@ -65,7 +65,7 @@ TEST_F(Bicgstab, TableLines) {
     Csr A = MakeCsr(3, 3, t);
     Vec b = MakeVec({1, 2, 3}), x(3);
     StreamCapture cap(std::cout);
-    ASSERT_EQ(s.OvSolve(A, b, x), 1);
+    ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
     const std::string out = cap.str();
     const std::string start = precond ? "start to iterations with preconditioned ViZuzaro...\n"
                                       : "start to iterations with ViZuzaro...\n";
@@ -145,11 +145,11 @@ TEST_F(Bicgstab, RestartLimit) {
     const std::string out = cap.str();
     EXPECT_EQ(out.rfind("start to iterations with ViZuzaro...\nrestartNumber =   1\n", 0), 0u) << out;
     if (limit == 0) {
-      EXPECT_EQ(status, 21);
-      EXPECT_EQ(s.GetErrFlag(), 21);
+      EXPECT_EQ(status, OvStatus::NotConverged);
+      EXPECT_EQ(s.GetErrFlag(), OvStatus::NotConverged);
       EXPECT_EQ(out.find("Convergence info"), std::string::npos);
     } else {
-      EXPECT_EQ(status, 1);
+      EXPECT_EQ(status, OvStatus::Success);
       EXPECT_EQ(out.find("restartNumber =   2"), std::string::npos);
     }
   }
@@ -164,7 +164,7 @@ TEST_F(Bicgstab, BreakdownsAreHandled) {
     Csr A = MakeCsr(2, 2, kRotation);
     Vec b = MakeVec({1, 0}), x(2);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
     EXPECT_EQ(s.GetIterStep(), precond ? 4u : 5u);
     EXPECT_EQ(x.data()[0], 0.0);
     EXPECT_EQ(x.data()[1], -1.0);
@@ -185,7 +185,7 @@ TEST_F(Bicgstab, ConvergedMeansTrueResidual) {
       for (int i = 0; i < n; ++i) b.data()[i] = std::sin(0.3 * i);
       Vec x(n);
       StreamCapture cap(std::cout);
-      ASSERT_EQ(s.OvSolve(A, b, x), 1) << c;
+      ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success) << c;
       const double threshold = std::max(1e-9, 1e-10 * Norm(b));
       EXPECT_LE(ResidualNorm(t, b, x), threshold) << c;
       EXPECT_LE(s.GetError(), threshold);
@@ -204,7 +204,7 @@ TEST_F(Bicgstab, EarlyTestNeverSeparatesXAndResidual) {
   s.SetSpmvOp(&op);
   Vec b = MakeVec({1, 2, 3, 4}), x(4);
   StreamCapture cap(std::cout);
-  ASSERT_EQ(s.OvSolve(b, x), 1);
+  ASSERT_EQ(s.OvSolve(b, x), OvStatus::Success);
   EXPECT_LE(ResidualNorm(t, b, x), 1e-6);
 }
 
@@ -231,7 +231,7 @@ TEST_F(Bicgstab, ConvectionDiffusion10000) {
         status = s.OvSolve(A, b, x);
       }
     }
-    ASSERT_EQ(status, 1) << form;
+    ASSERT_EQ(status, OvStatus::Success) << form;
     EXPECT_LE(ResidualNorm(t, b, x), 1e-10 * bNorm) << form;
     if (form == 1) {
       EXPECT_GT(op.calls, 0);

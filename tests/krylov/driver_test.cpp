@@ -12,15 +12,7 @@ using Driver = KrylovTest;
 const char* const kSuccess = "\n -Convergence Successfully! Congratulations!\n";
 
 // Tridiagonal (-1, 2, -1) of size n, symmetric positive definite.
-Triplets Tridiag(int n) {
-  Triplets t;
-  for (int i = 0; i < n; ++i) {
-    t.emplace_back(i, i, 2.0);
-    if (i > 0) t.emplace_back(i, i - 1, -1.0);
-    if (i < n - 1) t.emplace_back(i, i + 1, -1.0);
-  }
-  return t;
-}
+Triplets Tridiag(int n) { return TripletsOf(ovtest::Tridiagonal(n, -1.0, 2.0, -1.0)); }
 
 Vec Ones(size_t n) { return Vec(n, 1.0); }
 
@@ -35,7 +27,7 @@ TEST_F(Driver, ExactReportOfTheOneByOneSystem) {
     status = s.OvSolve(A, b, x);
     out = cap.str();
   }
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, OvStatus::Success);
   EXPECT_EQ(x.data()[0], 2.0);
   EXPECT_EQ(out,
             "\n Convergence info:   "
@@ -44,7 +36,7 @@ TEST_F(Driver, ExactReportOfTheOneByOneSystem) {
             "\n -Relative error   = 0.000e+00 \t -Relative tolerance = 1.000e-10"
             "\n -Convergence Successfully! Congratulations!\n");
   // Nothing of the run state but the flag changes.
-  EXPECT_EQ(s.GetErrFlag(), 1);
+  EXPECT_EQ(s.GetErrFlag(), OvStatus::Success);
   EXPECT_EQ(s.GetIterStep(), 0u);
   EXPECT_EQ(s.GetError(), 1e+30);
   EXPECT_EQ(s.GetMaxIterationStep(), 1000000u);
@@ -56,11 +48,11 @@ TEST_F(Driver, OneEquationGuards) {
     Csr A;
     int expected;
   } cases[] = {
-      {MakeCsr(1, 1, {}), 34},                        // (0, 0) not stored
-      {MakeDense(1, 1, {1e-310}), 34},                // below the guard
-      {MakeDense(2, 2, {1, 0, 0, 1}), 38},            // sizes disagree
-      {Csr(), 38},                                    // no rows at all
-      {MakeDense(1, 2, {3.0, 1.0}), 38},
+      {MakeCsr(1, 1, {}), OvStatus::InvalidInput},              // (0, 0) not stored
+      {MakeDense(1, 1, {1e-310}), OvStatus::InvalidInput},      // below the guard
+      {MakeDense(2, 2, {1, 0, 0, 1}), OvStatus::SizeMismatch},  // sizes disagree
+      {Csr(), OvStatus::SizeMismatch},                          // no rows at all
+      {MakeDense(1, 2, {3.0, 1.0}), OvStatus::SizeMismatch},
   };
   for (auto& c : cases) {
     PCG s;
@@ -80,12 +72,12 @@ TEST_F(Driver, VerdictTable) {
     OvUInt64 iterations;
     int verdict;
   } cases[] = {
-      {0.5, 0.25, 7, 1},                  // threshold == error^2 counts as converged
-      {0.5, 0.2499999999, 7, 21},         // just above, before the budget
-      {0.5, 0.2499999999, 10, 28},        // just above, budget used up
-      {0.5, 0.2499999999, 11, 28},
-      {tiny, 0.0, 10, 1},                 // error at the guard
-      {1e-150, 0.0, 9, 21},               // above the guard, error^2 above 0
+      {0.5, 0.25, 7, OvStatus::Success},                // threshold == error^2 counts as converged
+      {0.5, 0.2499999999, 7, OvStatus::NotConverged},   // just above, before the budget
+      {0.5, 0.2499999999, 10, OvStatus::MaxIterations}, // just above, budget used up
+      {0.5, 0.2499999999, 11, OvStatus::MaxIterations},
+      {tiny, 0.0, 10, OvStatus::Success},               // error at the guard
+      {1e-150, 0.0, 9, OvStatus::NotConverged},         // above the guard, error^2 above 0
   };
   for (const Case& c : cases) {
     PCG s;
@@ -93,9 +85,9 @@ TEST_F(Driver, VerdictTable) {
     StreamCapture cap(std::cout);
     EXPECT_EQ(s.ReportConvergence(2.0, c.iterations, c.error, c.threshold), c.verdict) << c.error;
     const std::string out = cap.str();
-    const char* line = c.verdict == 1    ? kSuccess
-                       : c.verdict == 21 ? "\n -Convergence failed, try to other methods!\n"
-                                         : "\n -Convergence Failed within maxIterations: 10, try more iterations!\n";
+    const char* line = c.verdict == OvStatus::Success        ? kSuccess
+                       : c.verdict == OvStatus::NotConverged ? "\n -Convergence failed, try to other methods!\n"
+                                                             : "\n -Convergence Failed within maxIterations: 10, try more iterations!\n";
     EXPECT_EQ(out.substr(out.size() - std::string(line).size()), line);
   }
   // b = 0 prints a relative error of 0, and the report leaves scientific notation behind.
@@ -125,7 +117,7 @@ TEST_F(Driver, BudgetTable) {
     Csr A = MakeCsr(n, n, t);
     Vec b = Ones(n), x(n);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
     EXPECT_EQ(s.GetMaxIterationStep(), c.budget) << c.ctorMax << " " << c.setMax;
     EXPECT_NE(cap.str().find("-Max iterations     = " + std::to_string(c.budget) + "\n"), std::string::npos);
   }
@@ -139,7 +131,7 @@ TEST_F(Driver, BudgetUsedUpAndEarlyStop) {
     Csr A = MakeDense(2, 2, {0, -1, 1, 0});
     Vec b = MakeVec({1, 0}), x(2);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 28);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::MaxIterations);
     EXPECT_EQ(s.GetIterStep(), 10u);
     EXPECT_EQ(s.GetMaxIterationStep(), 10u);
   }
@@ -151,7 +143,7 @@ TEST_F(Driver, BudgetUsedUpAndEarlyStop) {
     Csr A = MakeCsr(10, 10, Tridiag(10));
     Vec b = Ones(10), x(10);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 28);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::MaxIterations);
     EXPECT_EQ(s.GetIterStep(), 50u);
   }
 }
@@ -192,7 +184,7 @@ TEST_F(Driver, StartLines) {
       status = s.OvSolve(b, x);
     else
       status = s.OvSolve(A, b, x);
-    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_EQ(status, OvStatus::Success) << c.name;
     EXPECT_EQ(cap.str().rfind(c.line, 0), 0u) << c.name << ": " << cap.str();
     EXPECT_NE(cap.str().find(kSuccess), std::string::npos) << c.name;
   }
@@ -206,7 +198,7 @@ TEST_F(Driver, ZeroRightHandSide) {
   Csr A = MakeCsr(4, 4, Tridiag(4));
   Vec b(4, 0.0), x(4, 3.0);
   StreamCapture cap(std::cout);
-  EXPECT_EQ(s.OvSolve(A, b, x), 1);
+  EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(x.data()[i], 0.0);
   EXPECT_EQ(M.computeCalls, 0);
   EXPECT_EQ(s.GetMaxIterationStep(), 1000000u);
@@ -215,7 +207,7 @@ TEST_F(Driver, ZeroRightHandSide) {
 
   // The same through the raw-array form: the caller's x gets zeros.
   std::vector<double> zeros(4, 0.0), xr(4, 5.0);
-  EXPECT_EQ(s.OvSolve(4, zeros.data(), xr.data()), 1);
+  EXPECT_EQ(s.OvSolve(4, zeros.data(), xr.data()), OvStatus::Success);
   EXPECT_EQ(xr, zeros);
 }
 
@@ -225,12 +217,12 @@ TEST_F(Driver, PreconditionerComputation) {
   Csr A = MakeCsr(5, 5, t);
   {
     SpyPrecond M;
-    M.flagAfterFactorize = 30;
+    M.flagAfterFactorize = OvStatus::IlutZeroPivot;
     PCG s(&M);
     Vec b = Ones(5), x(5, 9.0);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 30);
-    EXPECT_EQ(s.GetErrFlag(), 30);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::IlutZeroPivot);
+    EXPECT_EQ(s.GetErrFlag(), OvStatus::IlutZeroPivot);
     EXPECT_EQ(cap.str(), "");  // neither start line nor report
     EXPECT_EQ(x.data()[0], 0.0);  // x holds the start vector
   }
@@ -241,11 +233,11 @@ TEST_F(Driver, PreconditionerComputation) {
     s.SetSpmvOp(&op);
     Vec b = Ones(5), x(5);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
     EXPECT_EQ(M.spmvOp, &op);  // handed over before the computation
     // A flag left by an unrelated later call does not end the next solve.
-    M.errFlag = 30;
-    EXPECT_EQ(s.OvSolve(A, b, x), 1);
+    M.errFlag = OvStatus::IlutZeroPivot;
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
     EXPECT_EQ(M.computeCalls, 2);
     EXPECT_EQ(M.factorizeCalls, 1);
   }
@@ -260,8 +252,8 @@ TEST_F(Driver, StatusCodes) {
     Csr A = MakeCsr(5, 5, t);
     Vec b = Ones(5), x(5);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 25);
-    EXPECT_EQ(s.GetErrFlag(), 25);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Diverged);
+    EXPECT_EQ(s.GetErrFlag(), OvStatus::Diverged);
     EXPECT_EQ(cap.str().find("Convergence info"), std::string::npos);
   }
   // 27: the operator forms refuse a preconditioner that was never computed (Identity is fine);
@@ -274,9 +266,9 @@ TEST_F(Driver, StatusCodes) {
     Vec b = Ones(5), x(5, 2.0);
     std::vector<double> xr(5, 2.0);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(b, x), 27);
-    EXPECT_EQ(s.OvSolve(5, b.data(), xr.data()), 27);
-    EXPECT_EQ(s.GetErrFlag(), 27);
+    EXPECT_EQ(s.OvSolve(b, x), OvStatus::PrecondNotComputed);
+    EXPECT_EQ(s.OvSolve(5, b.data(), xr.data()), OvStatus::PrecondNotComputed);
+    EXPECT_EQ(s.GetErrFlag(), OvStatus::PrecondNotComputed);
     EXPECT_EQ(x.data()[0], 2.0);
     EXPECT_EQ(xr[0], 2.0);
     EXPECT_EQ(op.calls, 0);
@@ -284,12 +276,12 @@ TEST_F(Driver, StatusCodes) {
     SpyPrecond identity(OvPreCondType::Identity);
     PCG si(&identity);
     si.SetSpmvOp(&op);
-    EXPECT_EQ(si.OvSolve(b, x), 1);
+    EXPECT_EQ(si.OvSolve(b, x), OvStatus::Success);
   }
   for (int kind = 0; kind < 3; ++kind) {
     SpyPrecond M;
     M.failFromCall = 2;
-    M.failCode = 27;
+    M.failCode = OvStatus::PrecondNotComputed;
     std::unique_ptr<OvLinIterSparseSolverCore<double, int>> s;
     if (kind == 0) s.reset(new PCG(&M));
     if (kind == 1) s.reset(new BiCGSTAB(&M));
@@ -297,17 +289,17 @@ TEST_F(Driver, StatusCodes) {
     Csr A = MakeCsr(5, 5, t);
     Vec b = Ones(5), x(5);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s->OvSolve(A, b, x), 27) << kind;
+    EXPECT_EQ(s->OvSolve(A, b, x), OvStatus::PrecondNotComputed) << kind;
     EXPECT_EQ(cap.str().find("Convergence info"), std::string::npos);
   }
   // 34: invalid raw arrays.
   {
     PCG s;
     std::vector<double> b(3, 1.0), x(3);
-    EXPECT_EQ(s.OvSolve(3, nullptr, x.data()), 34);
-    EXPECT_EQ(s.OvSolveWithGuess(3, b.data(), nullptr, nullptr), 34);
-    EXPECT_EQ(s.OvSolve(-1, b.data(), x.data()), 34);
-    EXPECT_EQ(s.GetErrFlag(), 34);
+    EXPECT_EQ(s.OvSolve(3, nullptr, x.data()), OvStatus::InvalidInput);
+    EXPECT_EQ(s.OvSolveWithGuess(3, b.data(), nullptr, nullptr), OvStatus::InvalidInput);
+    EXPECT_EQ(s.OvSolve(-1, b.data(), x.data()), OvStatus::InvalidInput);
+    EXPECT_EQ(s.GetErrFlag(), OvStatus::InvalidInput);
   }
   // 38: matrix rows differ from the vector size; operator forms with x, b or x0 of other sizes.
   {
@@ -316,22 +308,22 @@ TEST_F(Driver, StatusCodes) {
     Csr A = MakeCsr(4, 4, Tridiag(4));
     Vec b = Ones(5), x(5, 2.0);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 38);
-    EXPECT_EQ(bi.OvSolve(A, b, x), 38);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::SizeMismatch);
+    EXPECT_EQ(bi.OvSolve(A, b, x), OvStatus::SizeMismatch);
     SpyOperator op(5, t);
     s.SetSpmvOp(&op);
     Vec x4(4), x3(3);
-    EXPECT_EQ(s.OvSolve(b, x4), 38);
-    EXPECT_EQ(s.OvSolveWithGuess(b, x3, x), 38);
+    EXPECT_EQ(s.OvSolve(b, x4), OvStatus::SizeMismatch);
+    EXPECT_EQ(s.OvSolveWithGuess(b, x3, x), OvStatus::SizeMismatch);
     Csr A5 = MakeCsr(5, 5, t);
     PCG plain;
     x.data()[0] = 2.0;
-    EXPECT_EQ(plain.OvSolveWithGuess(A5, b, x3, x), 38);
-    EXPECT_EQ(plain.GetErrFlag(), 38);
+    EXPECT_EQ(plain.OvSolveWithGuess(A5, b, x3, x), OvStatus::SizeMismatch);
+    EXPECT_EQ(plain.GetErrFlag(), OvStatus::SizeMismatch);
     EXPECT_EQ(x.data()[0], 2.0);
     // Without a host operator the operator form has no rows to multiply with.
     PCG none;
-    EXPECT_EQ(none.OvSolve(b, x), 38);
+    EXPECT_EQ(none.OvSolve(b, x), OvStatus::SizeMismatch);
   }
 }
 
@@ -373,7 +365,7 @@ TEST_F(Driver, ExceptionHandler) {
     failing.calls = 0;
     StreamCapture out(std::cout), err(std::cerr);
     EXPECT_EQ(c.solve(), c.status) << c.name;
-    if (c.status != 37) {
+    if (c.status != OvStatus::ExceptionCaught) {
       EXPECT_EQ(err.str(), "") << c.name;
     } else if (!c.check) {
       EXPECT_EQ(err.str(), line) << c.name;
@@ -384,10 +376,10 @@ TEST_F(Driver, ExceptionHandler) {
       EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << c.name;
     }
   }
-  EXPECT_EQ(pcg.GetErrFlag(), 37);
-  EXPECT_EQ(plain.GetErrFlag(), 37);
-  EXPECT_EQ(gmres.GetErrFlag(), 38);
-  EXPECT_EQ(normalising.GetErrFlag(), 37);
+  EXPECT_EQ(pcg.GetErrFlag(), OvStatus::ExceptionCaught);
+  EXPECT_EQ(plain.GetErrFlag(), OvStatus::ExceptionCaught);
+  EXPECT_EQ(gmres.GetErrFlag(), OvStatus::SizeMismatch);
+  EXPECT_EQ(normalising.GetErrFlag(), OvStatus::ExceptionCaught);
   EXPECT_EQ(xr[0], 3.0);
 }
 
@@ -402,7 +394,7 @@ TEST_F(Driver, RawArrayForm) {
     s.SetSpmvOp(&op);
     std::vector<double> x(n, 7.0);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolveWithGuess(n, b.data(), x0.data(), x.data()), 1);
+    EXPECT_EQ(s.OvSolveWithGuess(n, b.data(), x0.data(), x.data()), OvStatus::Success);
     Vec xv = MakeVec(x), bv = MakeVec(b);
     EXPECT_LT(ResidualNorm(t, bv, xv), 1e-6);
   }
@@ -413,7 +405,7 @@ TEST_F(Driver, RawArrayForm) {
     SpyOperator rot(2, {{0, 1, -1.0}, {1, 0, 1.0}});
     s.SetSpmvOp(&rot);
     StreamCapture out(std::cout), err(std::cerr);
-    EXPECT_EQ(s.OvSolve(2, b2.data(), x.data()), 38);  // GMRES needs the matrix form
+    EXPECT_EQ(s.OvSolve(2, b2.data(), x.data()), OvStatus::SizeMismatch);  // GMRES needs the matrix form
     EXPECT_EQ(x[0], 7.0);
   }
   {
@@ -424,7 +416,7 @@ TEST_F(Driver, RawArrayForm) {
     SpyOperator rot(2, {{0, 1, -1.0}, {1, 0, 1.0}});
     s.SetSpmvOp(&rot);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(2, b2.data(), x.data()), 21);
+    EXPECT_EQ(s.OvSolve(2, b2.data(), x.data()), OvStatus::NotConverged);
     EXPECT_EQ(x[0], 7.0);
     EXPECT_EQ(x[1], 7.0);
   }
@@ -433,13 +425,13 @@ TEST_F(Driver, RawArrayForm) {
 // The operator form multiplies only through the host operator, with (x, n, y, n).
 TEST_F(Driver, OperatorFormUsesTheHostOperator) {
   const int n = 12;
-  const Triplets t = Laplacian2D(4);
+  const Triplets t = TripletsOf(ovtest::Laplacian2D(4));
   SpyOperator op(16, t);
   PCG s;
   s.SetSpmvOp(&op);
   Vec b = Ones(16), x(16), x0(16, 0.1);
   StreamCapture cap(std::cout);
-  EXPECT_EQ(s.OvSolveWithGuess(b, x0, x), 1);
+  EXPECT_EQ(s.OvSolveWithGuess(b, x0, x), OvStatus::Success);
   EXPECT_GT(op.calls, 0);
   EXPECT_EQ(op.lastSizes, std::make_pair(16, 16));
   EXPECT_LT(ResidualNorm(t, b, x), 1e-6);
@@ -454,9 +446,9 @@ TEST_F(Driver, NormalisingDispatcher) {
     Csr A = MakeCsr(5, 5, Tridiag(5));
     Vec b = Ones(5), x1(5), x2(5);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x1, true), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x1, true), OvStatus::Success);
     EXPECT_FALSE(s.IsEquNormalized());
-    EXPECT_EQ(s.OvSolve(A, b, x2, false), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x2, false), OvStatus::Success);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(x1.data()[i], x2.data()[i]);
   }
   {
@@ -465,14 +457,14 @@ TEST_F(Driver, NormalisingDispatcher) {
     Csr A = MakeDense(3, 3, {4, 0, 0, 0, 9, 0, 0, 0, 16});
     Vec b = MakeVec({8, 9, 4}), x(3);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x, true), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x, true), OvStatus::Success);
     EXPECT_TRUE(M.equNormalized);
     EXPECT_NEAR(x.data()[0], 2.0, 1e-14);
     EXPECT_NEAR(x.data()[1], 1.0, 1e-14);
     EXPECT_NEAR(x.data()[2], 0.25, 1e-14);
     EXPECT_LE(s.GetIterStep(), 1u);
     // The preconditioner keeps its normalised mode after a plain solve.
-    EXPECT_EQ(s.OvSolve(A, b, x, false), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x, false), OvStatus::Success);
     EXPECT_TRUE(M.equNormalized);
   }
   {
@@ -481,8 +473,8 @@ TEST_F(Driver, NormalisingDispatcher) {
     Csr A = MakeDense(2, 2, {-1, 0, 0, 2});
     Vec b = Ones(2), x(2, 5.0);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x, true), 31);
-    EXPECT_EQ(s.GetErrFlag(), 31);
+    EXPECT_EQ(s.OvSolve(A, b, x, true), OvStatus::NegativeDiagonal);
+    EXPECT_EQ(s.GetErrFlag(), OvStatus::NegativeDiagonal);
     EXPECT_EQ(x.data()[0], 5.0);
   }
   {
@@ -493,7 +485,7 @@ TEST_F(Driver, NormalisingDispatcher) {
     Csr A = MakeCsr(3, 3, t);
     Vec b = MakeVec({1, 2, 3}), x(3);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x, true), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x, true), OvStatus::Success);
     EXPECT_LT(ResidualNorm(t, b, x), 1e-8);
   }
 }

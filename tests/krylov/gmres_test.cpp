@@ -32,7 +32,7 @@ TEST_F(Gmres, RestartLengthCappedAtTheDimension) {
   Csr A = MakeCsr(20, 20, t);
   Vec b(20, 1.0), x(20);
   StreamCapture cap(std::cout);
-  ASSERT_EQ(s.OvSolve(A, b, x), 1);
+  ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_EQ(Count(cap.str(), "Restart Number is bigger than Matrix Dimension!\n"), 1);
   EXPECT_EQ(s.GetRestartNumber(), 50);
   EXPECT_LT(ResidualNorm(t, b, x), 1e-9 * Norm(b));
@@ -46,7 +46,7 @@ TEST_F(Gmres, SolvedStartVector) {
     Csr A = MakeCsr(2, 2, t);
     Vec b = MakeVec({3, 4}), x0 = MakeVec({1, 1}), x(2);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolveWithGuess(A, b, x0, x), 1);
+    EXPECT_EQ(s.OvSolveWithGuess(A, b, x0, x), OvStatus::Success);
     EXPECT_EQ(s.GetIterStep(), 0u);
   }
 }
@@ -60,7 +60,7 @@ TEST_F(Gmres, ThreeByThree) {
   Vec b = MakeVec({1, 2, 3}), x(3);
   StreamCapture cap(std::cout);
   std::cout << std::scientific << std::setprecision(3);
-  ASSERT_EQ(s.OvSolve(A, b, x), 1);
+  ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_LE(s.GetIterStep(), 2u);
   EXPECT_LT(ResidualNorm(t, b, x), 1e-12);
   // One line per counted step.
@@ -76,7 +76,7 @@ TEST_F(Gmres, PreconditionedFirstStepNeverEnds) {
   Csr A = MakeDense(3, 3, {2, 0, 0, 0, 4, 0, 0, 0, 8});
   Vec b = MakeVec({2, 2, 2}), x(3);
   StreamCapture cap(std::cout);
-  ASSERT_EQ(s.OvSolve(A, b, x), 1);
+  ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_EQ(s.GetIterStep(), 1u);
   EXPECT_NEAR(x.data()[0], 1.0, 1e-15);
   EXPECT_NEAR(x.data()[1], 0.5, 1e-15);
@@ -103,7 +103,7 @@ TEST_F(Gmres, TrueResidualTightensTheEstimateThreshold) {
   Csr A = MakeCsr(30, 30, t);
   Vec b(30, 1.0), x(30);
   StreamCapture cap(std::cout);
-  ASSERT_EQ(s.OvSolve(A, b, x), 1);
+  ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_LT(s.GetEstimateThreshold(), s.GetTrueThreshold());
   EXPECT_LT(ResidualNorm(t, b, x), 1e-8);
   EXPECT_NEAR(s.GetError(), ResidualNorm(t, b, x), 1e-12);
@@ -117,10 +117,10 @@ TEST_F(Gmres, TinyToleranceWarning) {
   Vec b = MakeVec({1, 1, 1}), x(3);
   StreamCapture cap(std::cout);
   std::cout << std::scientific << std::setprecision(3);
-  ASSERT_EQ(s.OvSolve(A, b, x), 1);  // absolute 1e-6: squared 1e-12, no warning
+  ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);  // absolute 1e-6: squared 1e-12, no warning
   EXPECT_EQ(cap.str().find("Warning"), std::string::npos);
   s.SetTolerance(1e-9, 1e-10, 1e30, OvTolCriteria::Absolute);
-  ASSERT_EQ(s.OvSolve(A, b, x), 1);
+  ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_NE(cap.str().find("Warning, input tolerance is way to small. New [tol] = 2.220e-16\n"), std::string::npos);
   EXPECT_LT(ResidualNorm({{0, 0, 1}, {1, 1, 2}, {2, 2, 3}, {0, 2, 1}}, b, x), 1e-9);
 }
@@ -132,7 +132,7 @@ TEST_F(Gmres, Divergence) {
   Csr A = MakeCsr(10, 10, Nonsymmetric(10));
   Vec b(10, 1.0), x(10);
   StreamCapture cap(std::cout);
-  EXPECT_EQ(s.OvSolve(A, b, x), 25);
+  EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Diverged);
   EXPECT_EQ(cap.str().find("Convergence info"), std::string::npos);
 }
 
@@ -153,7 +153,7 @@ TEST_F(Gmres, ConvectionDiffusion10000) {
       StreamCapture cap(std::cout);
       status = s.OvSolve(A, b, x);
     }
-    ASSERT_EQ(status, 1) << precond;
+    ASSERT_EQ(status, OvStatus::Success) << precond;
     const double res = ResidualNorm(t, b, x);
     if (precond) {
       EXPECT_LE(res, 1e-10 * bNorm);

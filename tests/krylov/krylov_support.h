@@ -18,7 +18,10 @@
 #include "vizuzaro/ovlinitersparsesolver/ovlinbicgstabsparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlingmressparsesolvercore.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
+#include "support/ovtest_check.h"
+#include "support/ovtest_model_problems.h"
 #include "support/ovtest_stream_capture.h"
+#include "support/ovtest_threads.h"
 
 namespace krylov_test {
 
@@ -32,25 +35,10 @@ using PCG = OvLinPCGSparseSolverCore<double, int>;
 using BiCGSTAB = OvLinBICGSTABSparseSolverCore<double, int>;
 using GMRES = OvLinGMRESSparseSolverCore<double, int>;
 
-// Swaps a stream's buffer for a string buffer; restores the buffer, flags, precision and fill.
-using StreamCapture = ::ovtest::StreamCapture;
+using ::ovtest::StreamCapture;
 
 // Every solve applies the thread policy: the fixture puts the counts back.
-class KrylovTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_numThreads = GetNumThreads();
-    m_ompThreads = GetMaxNumThreads();
-  }
-  void TearDown() override {
-    SetNumThreads(m_numThreads);
-    omp_set_num_threads(m_ompThreads);
-  }
-
- private:
-  int m_numThreads = 1;
-  int m_ompThreads = 1;
-};
+using KrylovTest = ::ovtest::ThreadsRestoredTest;
 
 inline Csr MakeCsr(int rows, int cols, const Triplets& t) {
   Sparse S(rows, cols);
@@ -69,35 +57,14 @@ inline Csr MakeDense(int rows, int cols, const std::vector<double>& rowMajor) {
 
 inline Vec MakeVec(const std::vector<double>& v) { return Vec(v.data(), v.size()); }
 
-// 5-point Laplacian on a k x k grid (n = k^2), symmetric positive definite.
-inline Triplets Laplacian2D(int k) {
-  Triplets t;
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j) {
-      const int r = i * k + j;
-      t.emplace_back(r, r, 4.0);
-      if (i > 0) t.emplace_back(r, r - k, -1.0);
-      if (i < k - 1) t.emplace_back(r, r + k, -1.0);
-      if (j > 0) t.emplace_back(r, r - 1, -1.0);
-      if (j < k - 1) t.emplace_back(r, r + 1, -1.0);
-    }
-  return t;
-}
+// The entries of a shared model problem as triplets.
+inline Triplets TripletsOf(const ovtest::CsrArrays& a) { return a.Triplets<Eigen::Triplet<double, int>>(); }
 
-// Upwind convection-diffusion on a k x k grid: -Laplace(u) + c (u_x + u_y), nonsymmetric.
+// Upwind convection-diffusion on a k x k grid of the unit square: -Laplace(u) + c (u_x + u_y),
+// nonsymmetric; c h per grid step in both directions.
 inline Triplets ConvectionDiffusion2D(int k, double c) {
-  const double h = 1.0 / (k + 1);
-  Triplets t;
-  for (int i = 0; i < k; ++i)
-    for (int j = 0; j < k; ++j) {
-      const int r = i * k + j;
-      t.emplace_back(r, r, 4.0 + 2.0 * c * h);
-      if (i > 0) t.emplace_back(r, r - k, -1.0 - c * h);
-      if (i < k - 1) t.emplace_back(r, r + k, -1.0);
-      if (j > 0) t.emplace_back(r, r - 1, -1.0 - c * h);
-      if (j < k - 1) t.emplace_back(r, r + 1, -1.0);
-    }
-  return t;
+  const double ch = c * (1.0 / (k + 1));
+  return TripletsOf(ovtest::ConvectionDiffusion2D(k, ch, ch));
 }
 
 // |b - A x| from the triplets themselves, independent of the solver's products.
@@ -140,7 +107,7 @@ class SpyPrecond : public PrecondI {
   }
   int solve(const double* rhs, double* res, int size) override {
     ++solveCalls;
-    if (!factorized && m_type != OvPreCondType::Identity) return errFlag = 27;
+    if (!factorized && m_type != OvPreCondType::Identity) return errFlag = OvStatus::PrecondNotComputed;
     if (failFromCall > 0 && solveCalls >= failFromCall) return errFlag = failCode;
     for (int i = 0; i < size; ++i) res[i] = (m_jacobi && !m_diag.empty()) ? rhs[i] / m_diag[i] : rhs[i];
     return errFlag = solveCode;
@@ -160,11 +127,11 @@ class SpyPrecond : public PrecondI {
 
   bool factorized = false;
   bool equNormalized = false;
-  int errFlag = 1;
-  int flagAfterFactorize = 1;
-  int solveCode = 1;
+  int errFlag = OvStatus::Success;
+  int flagAfterFactorize = OvStatus::Success;
+  int solveCode = OvStatus::Success;
   int failFromCall = 0;  // from this solve call on, return failCode
-  int failCode = 27;
+  int failCode = OvStatus::PrecondNotComputed;
   int computeCalls = 0;
   int factorizeCalls = 0;
   int solveCalls = 0;

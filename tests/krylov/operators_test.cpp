@@ -25,7 +25,7 @@ TEST_F(Operators, CsrOperatorIsTheCsrProduct) {
 }
 
 TEST_F(Operators, CsrOperatorChecksSizesWithTheProductsMessages) {
-  const Csr square = MakeCsr(4, 4, Laplacian2D(2));
+  const Csr square = MakeCsr(4, 4, TripletsOf(ovtest::Laplacian2D(2)));
   const Csr wide = MakeCsr(4, 5, {{0, 4, 1.0}});
   const Csr empty;
   struct Case {
@@ -93,7 +93,7 @@ TEST_F(Operators, HostOperatorAdapterCallsTheHost) {
 
 // One PCG loop serves both forms: an identity preconditioner gives the plain run's iterates.
 TEST_F(Operators, PcgWithIdentityPreconditionerMatchesThePlainLoop) {
-  const Triplets t = Laplacian2D(8);
+  const Triplets t = TripletsOf(ovtest::Laplacian2D(8));
   const Csr A = MakeCsr(64, 64, t);
   const Vec b = Vec(64, 1.0);
   PCG s;
@@ -135,7 +135,7 @@ TEST_F(Operators, SolveOutputGoesThroughTheSink) {
     (c == OvOutputChannel::Out ? out : err) += text;
   });
   StreamCapture cout, cerr(std::cerr);
-  const Csr A = MakeCsr(4, 4, Laplacian2D(2));
+  const Csr A = MakeCsr(4, 4, TripletsOf(ovtest::Laplacian2D(2)));
   Vec b(4, 1.0), x(4), x3(3);
   PCG s;
   EXPECT_EQ(s.OvSolve(A, b, x), 1);

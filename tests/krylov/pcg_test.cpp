@@ -14,7 +14,7 @@ TEST_F(Pcg, TwoByTwoConvergesWithinTwoIterations) {
   Csr A = MakeCsr(2, 2, t);
   Vec b = MakeVec({1, 2}), x(2);
   StreamCapture cap(std::cout);
-  EXPECT_EQ(s.OvSolve(A, b, x), 1);
+  EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_LE(s.GetIterStep(), 2u);
   EXPECT_NEAR(x.data()[0], 1.0 / 11, 1e-12);
   EXPECT_NEAR(x.data()[1], 7.0 / 11, 1e-12);
@@ -30,7 +30,7 @@ TEST_F(Pcg, SolvedStartVector) {
     Csr A = MakeCsr(2, 2, t);
     Vec b = MakeVec({2, 4}), x0 = MakeVec({1, 1}), x(2);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolveWithGuess(A, b, x0, x), 1);
+    EXPECT_EQ(s.OvSolveWithGuess(A, b, x0, x), OvStatus::Success);
     EXPECT_EQ(s.GetIterStep(), 0u);
     EXPECT_EQ(s.GetError(), 0.0);
     EXPECT_EQ(cap.str().find("Iteration  "), std::string::npos);
@@ -64,7 +64,7 @@ TEST_F(Pcg, RowCountMismatch) {
 
 // k inner applications at the start and per iteration; a count below 1 is taken as 1.
 TEST_F(Pcg, InnerPreconditionerApplications) {
-  const Triplets t = Laplacian2D(3);
+  const Triplets t = TripletsOf(ovtest::Laplacian2D(3));
   for (int inner : {3, 0, -2}) {
     SpyPrecond M;
     PCG s(&M);
@@ -72,7 +72,7 @@ TEST_F(Pcg, InnerPreconditionerApplications) {
     Csr A = MakeCsr(9, 9, t);
     Vec b(9, 1.0), x(9);
     StreamCapture cap(std::cout);
-    EXPECT_EQ(s.OvSolve(A, b, x), 1);
+    EXPECT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
     const int k = std::max(1, inner);
     // One application set at the start and one after each iteration but the last.
     EXPECT_EQ(M.solveCalls, k * static_cast<int>(s.GetIterStep())) << inner;
@@ -90,7 +90,7 @@ TEST_F(Pcg, TableLines) {
   Vec b = MakeVec({1, 2}), x(2);
   StreamCapture cap(std::cout);
   std::cout << std::scientific << std::setprecision(3);
-  ASSERT_EQ(s.OvSolve(A, b, x), 1);
+  ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   const std::string out = cap.str();
   const std::string header =
       "Iteration  Absolute Error  Relative Error  rhoOld          rho             alpha           beta            \n";
@@ -111,7 +111,7 @@ TEST_F(Pcg, TableLines) {
 // solution through the host operator and with a Jacobi preconditioner.
 TEST_F(Pcg, Laplacian10000) {
   const int k = 100, n = k * k;
-  const Triplets t = Laplacian2D(k);
+  const Triplets t = TripletsOf(ovtest::Laplacian2D(k));
   Csr A = MakeCsr(n, n, t);
   Vec b(n);
   for (int i = 0; i < n; ++i) b.data()[i] = 1.0 + (i % 7) * 0.25;
@@ -122,7 +122,7 @@ TEST_F(Pcg, Laplacian10000) {
   Vec x(n);
   {
     StreamCapture cap(std::cout);
-    ASSERT_EQ(s.OvSolve(A, b, x), 1);
+    ASSERT_EQ(s.OvSolve(A, b, x), OvStatus::Success);
   }
   EXPECT_LE(ResidualNorm(t, b, x), 1e-10 * bNorm * 1.05);
   EXPECT_NEAR(s.GetError(), ResidualNorm(t, b, x), 1e-10 * bNorm);
@@ -134,7 +134,7 @@ TEST_F(Pcg, Laplacian10000) {
   Vec y(n);
   {
     StreamCapture cap(std::cout);
-    ASSERT_EQ(viaOp.OvSolve(b, y), 1);
+    ASSERT_EQ(viaOp.OvSolve(b, y), OvStatus::Success);
   }
   EXPECT_EQ(viaOp.GetIterStep(), s.GetIterStep());
   EXPECT_LE(ResidualNorm(t, b, y), 1e-10 * bNorm * 1.05);
@@ -145,7 +145,7 @@ TEST_F(Pcg, Laplacian10000) {
   Vec z(n);
   {
     StreamCapture cap(std::cout);
-    ASSERT_EQ(pre.OvSolve(A, b, z), 1);
+    ASSERT_EQ(pre.OvSolve(A, b, z), OvStatus::Success);
   }
   EXPECT_LE(ResidualNorm(t, b, z), 1e-10 * bNorm * 1.05);
 }

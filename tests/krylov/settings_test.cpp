@@ -8,22 +8,12 @@ namespace {
 
 using Settings = KrylovTest;
 
-template <class F>
-std::string CheckMessage(F f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no failure";
-}
-
 TEST_F(Settings, DefaultsAndConstructorChecks) {
   PCG pcg;
   EXPECT_EQ(pcg.GetMaxIterationStep(), 1000000u);
   EXPECT_EQ(pcg.GetNumThreads(), 1);
   EXPECT_EQ(pcg.GetPrecondInnerIters(), 1);
-  EXPECT_EQ(pcg.GetErrFlag(), 1);
+  EXPECT_EQ(pcg.GetErrFlag(), OvStatus::Success);
   EXPECT_FALSE(pcg.IsPrecondExist());
   EXPECT_EQ(static_cast<int>(pcg.GetPrecondType()), 0);
   double a, r, d;
@@ -35,15 +25,15 @@ TEST_F(Settings, DefaultsAndConstructorChecks) {
   EXPECT_EQ(static_cast<int>(c), 0);
 
   const std::string msg = "maxIterStep > 0 && numThreads > 0 && \"Invalid Negative Input!\"";
-  EXPECT_EQ(CheckMessage([] { PCG s(nullptr, 0, 1); }), msg);
-  EXPECT_EQ(CheckMessage([] { BiCGSTAB s(nullptr, 10, -1, 5); }), msg);
+  EXPECT_OV_CHECK(PCG s(nullptr, 0, 1), msg);
+  EXPECT_OV_CHECK(BiCGSTAB s(nullptr, 10, -1, 5), msg);
   const std::string restart = "restartNumber > 0 && \"Invalid Negative Input!\"";
-  EXPECT_EQ(CheckMessage([] { BiCGSTAB s(nullptr, OvUInt64(0)); }), restart);
-  EXPECT_EQ(CheckMessage([] { BiCGSTAB s(nullptr, 10, 1, 0); }), restart);
-  EXPECT_EQ(CheckMessage([] { GMRES s(nullptr, 10, 1, -3); }), restart);
+  EXPECT_OV_CHECK(BiCGSTAB s(nullptr, OvUInt64(0)), restart);
+  EXPECT_OV_CHECK(BiCGSTAB s(nullptr, 10, 1, 0), restart);
+  EXPECT_OV_CHECK(GMRES s(nullptr, 10, 1, -3), restart);
   // A GMRES length that is not at least 1 as a 32-bit int is refused.
-  EXPECT_EQ(CheckMessage([] { GMRES s(nullptr, OvUInt64(1) << 32); }), restart);
-  EXPECT_EQ(CheckMessage([] { GMRES s(nullptr, OvUInt64(0x80000000u)); }), restart);
+  EXPECT_OV_CHECK(GMRES s(nullptr, OvUInt64(1) << 32), restart);
+  EXPECT_OV_CHECK(GMRES s(nullptr, OvUInt64(0x80000000u)), restart);
 
   PCG sized(nullptr, 77, 3);
   EXPECT_EQ(sized.GetMaxIterationStep(), 77u);
@@ -70,7 +60,7 @@ TEST_F(Settings, RestartNumbers) {
 
 TEST_F(Settings, MaxIterationStep) {
   PCG s;
-  EXPECT_EQ(CheckMessage([&] { s.SetMaxIterationStep(0); }), "maxIter > 0 && \"Negative maximum iterations input!\"");
+  EXPECT_OV_CHECK(s.SetMaxIterationStep(0), "maxIter > 0 && \"Negative maximum iterations input!\"");
   EXPECT_EQ(s.GetMaxIterationStep(), 1000000u);
   s.SetMaxIterationStep(40);
   EXPECT_EQ(s.GetMaxIterationStep(), 40u);
@@ -140,7 +130,7 @@ TEST_F(Settings, AttachAndInit) {
   for (OvLinIterSparseSolverCore<double, int>* s : {static_cast<OvLinIterSparseSolverCore<double, int>*>(&pcg),
                                                      static_cast<OvLinIterSparseSolverCore<double, int>*>(&bi),
                                                      static_cast<OvLinIterSparseSolverCore<double, int>*>(&gm)}) {
-    EXPECT_EQ(s->SetPreconditioner(&identity, true), 1);
+    EXPECT_EQ(s->SetPreconditioner(&identity, true), OvStatus::Success);
     EXPECT_FALSE(s->IsPrecondExist());
     s->SetPreconditioner(&ilu0, true);
     EXPECT_EQ(s->IsPrecondExist(), s != &pcg);
@@ -171,9 +161,9 @@ TEST_F(Settings, AttachAndInit) {
   pcg.SetPrint(true);
   pcg.SetEquNormalized(true);
   pcg.SetSpmvOp(nullptr);
-  EXPECT_EQ(pcg.GetErrFlag(), 34);
+  EXPECT_EQ(pcg.GetErrFlag(), OvStatus::InvalidInput);
   pcg.Init();
-  EXPECT_EQ(pcg.GetErrFlag(), 1);
+  EXPECT_EQ(pcg.GetErrFlag(), OvStatus::Success);
   EXPECT_FALSE(pcg.IsPrecondExist());
   EXPECT_EQ(static_cast<int>(pcg.GetPrecondType()), 0);
   EXPECT_EQ(pcg.GetNumThreads(), 1);
@@ -196,7 +186,7 @@ TEST_F(Settings, SpmvOp) {
   s.SetSpmvOp(&op);
   EXPECT_EQ(s.SpmvOp(), &op);
   s.SetSpmvOp(nullptr);
-  EXPECT_EQ(s.GetErrFlag(), 34);
+  EXPECT_EQ(s.GetErrFlag(), OvStatus::InvalidInput);
   EXPECT_EQ(s.SpmvOp(), &op);
 }
 

@@ -9,6 +9,7 @@
 #include "OvMatrixSolver.h"
 #include "OvOutput.h"
 #include "krylov/krylov_support.h"
+#include "support/ovtest_model_problems.h"
 
 namespace krylov_test {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(Verdicts, ConvergedOnlyOnTheTrueResidual) {
     double guess;  // every entry of the start vector (0: no guess)
     bool solvable;  // otherwise b lies outside the range of A
   };
-  const Triplets lap = Laplacian2D(6);
+  const Triplets lap = ovtest::Laplacian2D(6).Triplets<Eigen::Triplet<double, int>>();
   const Case cases[] = {
       {"zero matrix, GMRES", Kind::GMRES, 3, {{0, 0, 0.0}}, 0, false},
       {"diag(3,0,0), GMRES", Kind::GMRES, 3, {{0, 0, 3.0}}, 0, false},
@@ -175,7 +176,7 @@ TEST_F(Verdicts, HugeAndTinyRightHandSides) {
 TEST_F(Verdicts, SizeErrorsAndFailedChecksAlikeForEveryKind) {
   const std::string line = "ViZuzaro::Unknown Exception Catched\n";
   const std::string sizes = "x.size() == b.size() && \"result vector size doesn't match the problem\"";
-  const Csr A4 = MakeCsr(4, 4, Laplacian2D(2)), A5 = MakeCsr(5, 5, Laplacian2D(2));
+  const Csr A4 = MakeCsr(4, 4, ovtest::Laplacian2D(2).Triplets<Eigen::Triplet<double, int>>()), A5 = MakeCsr(5, 5, ovtest::Laplacian2D(2).Triplets<Eigen::Triplet<double, int>>());
   const Csr wide = MakeCsr(5, 6, {{0, 0, 1.0}});
   struct Case {
     const char* name;

@@ -1,7 +1,11 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "platform/oveigen.h"
 #include "platform/ovrandom.h"
+#include "support/ovtest_check.h"
 
 using ORVANE::Matrix::OvCheckFailure;
 
@@ -38,4 +42,18 @@ TEST(Random, SourceCanBeReplacedAndRestored) {
   EXPECT_EQ(ORVANE::Matrix::OvRand15(), 32767);
   ORVANE::Matrix::OvSetRandSource(nullptr);
   EXPECT_LE(ORVANE::Matrix::OvRand15(), 32767);
+}
+
+// The tests' own check expectation: an exact message passes; no failure, another message or
+// another exception is reported.
+TEST(Check, TestExpectationMatchesTheExactMessage) {
+  auto fails = [](bool b) { OV_CHECK(b, "the flag is off"); };
+  EXPECT_OV_CHECK(fails(false), "the flag is off") << "context";
+  EXPECT_NONFATAL_FAILURE(EXPECT_OV_CHECK(fails(true), "the flag is off"), "but it failed no check");
+  EXPECT_NONFATAL_FAILURE(EXPECT_OV_CHECK(fails(false), "the flag is of"),
+                          "but it failed the check \"the flag is off\"");
+  EXPECT_NONFATAL_FAILURE(EXPECT_OV_CHECK(throw std::runtime_error("boom"), "x"),
+                          "threw another exception: boom");
+  EXPECT_EQ(ovtest::CheckMessageOf([&] { fails(false); }), "the flag is off");
+  EXPECT_EQ(ovtest::CheckMessageOf([&] { fails(true); }), "<no check failure>");
 }

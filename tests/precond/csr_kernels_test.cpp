@@ -20,7 +20,7 @@ using View = OvCsrView<double, int>;
 const Dense kA = {{4, -1, 0, 2}, {-1, 5, -2, 0}, {0, -2, 6, 1}, {2, 0, 1, 7}};
 const std::vector<double> kB = {1.0, -2.0, 0.5, 3.0};
 
-View ViewOf(const Csr& a) { return {a.rowPtr.data(), a.col.data(), a.val.data(), a.rows}; }
+View ViewOf(const Csr& a) { return {a.rowStart.data(), a.colIndex.data(), a.values.data(), a.rows}; }
 
 void ExpectNear(const std::vector<double>& x, const std::vector<double>& ref, double tol = 1e-14) {
   ASSERT_EQ(x.size(), ref.size());
@@ -33,8 +33,8 @@ TEST(CsrKernels, DiagonalPositionsFindTheDiagonalByItsColumn) {
   const View v = ViewOf(a);
   const std::vector<int> pos = OvCsrDiagonalPositions(v);
   ASSERT_EQ(pos.size(), 3u);
-  EXPECT_EQ(a.col[pos[0]], 0);
-  EXPECT_EQ(a.col[pos[1]], 1);
+  EXPECT_EQ(a.colIndex[pos[0]], 0);
+  EXPECT_EQ(a.colIndex[pos[1]], 1);
   EXPECT_EQ(pos[2], -1);
   // The pointer form leaves rows without a diagonal as they were.
   std::vector<int> kept = {7, 7, 7};
@@ -70,9 +70,9 @@ TEST(CsrKernels, ArraysValidRefusesRowsAndColumnsOutsideTheMatrix) {
   Csr a = FromDense(kA);
   EXPECT_TRUE(OvCsrArraysValid(ViewOf(a), a.nnz(), 4));
   EXPECT_FALSE(OvCsrArraysValid(ViewOf(a), a.nnz() - 1, 4));  // the last row runs past nnz
-  a.col[2] = 4;
+  a.colIndex[2] = 4;
   EXPECT_FALSE(OvCsrArraysValid(ViewOf(a), a.nnz(), 4));
-  a.col[2] = -1;
+  a.colIndex[2] = -1;
   EXPECT_FALSE(OvCsrArraysValid(ViewOf(a), a.nnz(), 4));
 }
 
@@ -176,7 +176,7 @@ TEST(CsrKernels, TriangularSolvesMatchTheDenseReference) {
 TEST(CsrKernels, DiagonalScalings) {
   Csr a = FromDense(kA);
   const std::vector<double> d = {2.0, 0.0, 4.0, 8.0};  // column 1 below the guard
-  EXPECT_EQ(OvCsrDivideColumns(ViewOf(a), a.val.data(), d.data(), kOvPivotGuard), 3);
+  EXPECT_EQ(OvCsrDivideColumns(ViewOf(a), a.values.data(), d.data(), kOvPivotGuard), 3);
   Dense expected = kA;
   for (auto& row : expected)
     for (size_t j = 0; j < row.size(); ++j)
@@ -185,14 +185,14 @@ TEST(CsrKernels, DiagonalScalings) {
 
   Csr b = FromDense(kA);
   const std::vector<double> s = {0.5, 2.0, 0.25, 1.0};
-  OvCsrScaleSymmetric(ViewOf(b), b.val.data(), s.data());
+  OvCsrScaleSymmetric(ViewOf(b), b.values.data(), s.data());
   Dense sym = kA;
   for (size_t i = 0; i < sym.size(); ++i)
     for (size_t j = 0; j < sym.size(); ++j) sym[i][j] *= s[i] * s[j];
   EXPECT_EQ(b.ToDense(), sym);
 
   Csr c = FromDense(kA);
-  OvCsrScaleOffDiagonal(ViewOf(c), c.val.data(), 3.0);
+  OvCsrScaleOffDiagonal(ViewOf(c), c.values.data(), 3.0);
   EXPECT_EQ(c.ToDense(), Relaxed(kA, 3.0));
 }
 

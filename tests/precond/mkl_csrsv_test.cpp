@@ -9,6 +9,7 @@
 
 #include "OvCheckFailure.h"
 #include "platform/ovmkl_csrsv.h"
+#include "support/ovtest_check.h"
 
 namespace {
 
@@ -16,13 +17,13 @@ using ORVANE::Matrix::OvCheckFailure;
 
 // A full 4 x 4 matrix (entries in both triangles), rows stored in a scrambled column order.
 struct ScrambledCsr {
-  std::vector<int> rowPtr{0, 4, 8, 12, 16};
-  std::vector<int> col{2, 0, 3, 1, /**/ 1, 3, 0, 2, /**/ 3, 2, 1, 0, /**/ 0, 2, 3, 1};
-  std::vector<double> val;
+  std::vector<int> rowStart{0, 4, 8, 12, 16};
+  std::vector<int> colIndex{2, 0, 3, 1, /**/ 1, 3, 0, 2, /**/ 3, 2, 1, 0, /**/ 0, 2, 3, 1};
+  std::vector<double> values;
   double dense[4][4] = {{4, -1, 0.5, 2}, {1.5, 5, -2, 0.25}, {-1, 3, 6, 1}, {2, -0.5, 1, 7}};
   ScrambledCsr() {
     for (int r = 0; r < 4; ++r)
-      for (int p = rowPtr[r]; p < rowPtr[r + 1]; ++p) val.push_back(dense[r][col[p]]);
+      for (int p = rowStart[r]; p < rowStart[r + 1]; ++p) values.push_back(dense[r][colIndex[p]]);
   }
 };
 
@@ -44,6 +45,10 @@ struct Case {
   bool lower, unit;
 };
 
+// A case is named by its descriptor.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.descra; }
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.descra; }
+
 class CsrsvCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CsrsvCases, MatchesDenseSubstitution) {
@@ -53,23 +58,24 @@ TEST_P(CsrsvCases, MatchesDenseSubstitution) {
   std::vector<double> y(4, 99.0);
   const int m = 4;
   const double one = 1.0;
-  ovmkl::mkl_dcsrsv("N", &m, &one, c.descra, a.val.data(), a.col.data(), a.rowPtr.data(),
-                    a.rowPtr.data() + 1, x.data(), y.data());
+  ovmkl::mkl_dcsrsv("N", &m, &one, c.descra, a.values.data(), a.colIndex.data(), a.rowStart.data(),
+                    a.rowStart.data() + 1, x.data(), y.data());
   const std::vector<double> ref = Reference(a, c.lower, c.unit, x);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(y[i], ref[i], 1e-14) << c.descra << " row " << i;
   EXPECT_EQ(x, (std::vector<double>{1.0, -2.0, 3.5, 0.75}));  // x is left unchanged
 
   // In place: y may be the right-hand side itself.
   std::vector<double> z = x;
-  ovmkl::mkl_dcsrsv("n", &m, &one, c.descra, a.val.data(), a.col.data(), a.rowPtr.data(),
-                    a.rowPtr.data() + 1, z.data(), z.data());
+  ovmkl::mkl_dcsrsv("n", &m, &one, c.descra, a.values.data(), a.colIndex.data(), a.rowStart.data(),
+                    a.rowStart.data() + 1, z.data(), z.data());
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(z[i], ref[i], 1e-14);
 }
 
 INSTANTIATE_TEST_SUITE_P(Triangles, CsrsvCases,
                          ::testing::Values(Case{"TLNC", true, false}, Case{"TLUC", true, true},
                                            Case{"TUNC", false, false}, Case{"TUUC", false, true},
-                                           Case{"tlnc", true, false}, Case{"tuuc", false, true}));
+                                           Case{"tlnc", true, false}, Case{"tuuc", false, true}),
+                         CaseName);
 
 TEST(Csrsv, MissingPivotUnderNonUnitGivesNonFiniteValues) {
   // Row 1 of the lower triangle stores no diagonal entry.
@@ -108,23 +114,15 @@ TEST(Csrsv, RejectsEveryOtherArgumentCombination) {
       {"N", &one, "TLNF", "csrsv: only zero-based indexing (matdescra[3] 'C') is supported"},
   };
   for (const Bad& b : bad) {
-    try {
-      ovmkl::mkl_dcsrsv(b.transa, &m, b.alpha, b.descra, a.val.data(), a.col.data(), a.rowPtr.data(),
-                        a.rowPtr.data() + 1, x.data(), y.data());
-      ADD_FAILURE() << b.message;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(std::string(e.message()), b.message);
-    }
+    EXPECT_OV_CHECK(ovmkl::mkl_dcsrsv(b.transa, &m, b.alpha, b.descra, a.values.data(), a.colIndex.data(),
+                                      a.rowStart.data(), a.rowStart.data() + 1, x.data(), y.data()),
+                    b.message);
   }
   // A column index outside the matrix is refused before anything is written.
-  a.col[5] = 4;
-  try {
-    ovmkl::mkl_dcsrsv("N", &m, &one, "TLNC", a.val.data(), a.col.data(), a.rowPtr.data(),
-                      a.rowPtr.data() + 1, x.data(), y.data());
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "csrsv: an entry lies outside the matrix");
-  }
+  a.colIndex[5] = 4;
+  EXPECT_OV_CHECK(ovmkl::mkl_dcsrsv("N", &m, &one, "TLNC", a.values.data(), a.colIndex.data(),
+                                    a.rowStart.data(), a.rowStart.data() + 1, x.data(), y.data()),
+                  "csrsv: an entry lies outside the matrix");
   EXPECT_EQ(y, std::vector<double>(4, 7.0));
 }
 

@@ -29,11 +29,11 @@ TEST(ILUT, DenseDiagonallyDominantSystemSolvesExactly) {
   for (bool permute : {true, false}) {
     ILUT p;
     p.SetPermute(permute);
-    p.compute(FromDense(a).ToCore());
+    p.compute(FromDense(a).As<Core>());
     EXPECT_EQ(p.GetFill(), 2);  // int(9 / 3 + 1) / 2
     Vec res(3, 0.0);
-    EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), 0);
-    EXPECT_EQ(p.GetErrFlag(), 0);
+    EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), OvStatus::IlutSolveSuccess);
+    EXPECT_EQ(p.GetErrFlag(), OvStatus::IlutSolveSuccess);
     ExpectNear(res, x, 1e-14);
   }
 }
@@ -43,15 +43,15 @@ TEST(ILUT, AlternativeFactorisationKeepsWholeRowsOfSmallSystems) {
   const Dense a = {{10, -2, 3}, {1, 8, -4}, {-2, 5, 12}};
   const std::vector<double> x = {1.5, -2.0, 0.25};
   ILUT p;
-  p.factorize(FromDense(a).ToCore());
+  p.factorize(FromDense(a).As<Core>());
   EXPECT_TRUE(p.IsFactorized());
   EXPECT_EQ(p.GetFill(), 3);
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), 0);
+  EXPECT_EQ(p.solve(ToVec(MatVec(a, x)), res), OvStatus::IlutSolveSuccess);
   ExpectNear(res, x, 1e-14);
   // A vanished diagonal is reported before it is shifted.
   Csr z;
-  z.rows = z.cols = 2;
+  z.cols = 2;
   z.Add(1, 3.0);
   z.EndRow();
   z.Add(1, 2.0);
@@ -61,7 +61,7 @@ TEST(ILUT, AlternativeFactorisationKeepsWholeRowsOfSmallSystems) {
   std::string out;
   {
     CoutCapture capture;
-    q.factorize(z.ToCore());
+    q.factorize(z.As<Core>());
     out = capture.str();
   }
   EXPECT_EQ(out,
@@ -73,15 +73,15 @@ TEST(ILUT, AlternativeFactorisationKeepsWholeRowsOfSmallSystems) {
 
 TEST(ILUT, DiagonalAndIdentityMatrices) {
   ILUT d;
-  d.compute(FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}).ToCore());
+  d.compute(FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}).As<Core>());
   EXPECT_EQ(d.GetLowerFactor().nonZeros(), 0);
   EXPECT_EQ(d.GetUpperFactor().nonZeros(), 3);
   Vec res(3, 0.0);
-  EXPECT_EQ(d.solve(ToVec({1, 1, 1}), res), 0);
+  EXPECT_EQ(d.solve(ToVec({1, 1, 1}), res), OvStatus::IlutSolveSuccess);
   ExpectNear(res, {0.5, 0.25, 0.125}, 0.0);
 
   ILUT id;
-  id.compute(FromDense({{1, 0}, {0, 1}}).ToCore());
+  id.compute(FromDense({{1, 0}, {0, 1}}).As<Core>());
   EXPECT_EQ(id.GetFill(), 1);
   Vec r2(2, 0.0);
   id.solve(ToVec({3, -4}), r2);
@@ -91,7 +91,7 @@ TEST(ILUT, DiagonalAndIdentityMatrices) {
 TEST(ILUT, MissingDiagonalIsShifted) {
   // Row 0 stores only (0, 2) = 3 and no elimination reaches it: u_00 = sqrt(1e-10) * 3.
   Csr a;
-  a.rows = a.cols = 3;
+  a.cols = 3;
   a.Add(2, 3.0);
   a.EndRow();
   a.Add(1, 2.0);
@@ -100,7 +100,7 @@ TEST(ILUT, MissingDiagonalIsShifted) {
   a.EndRow();
   ILUT p;
   p.SetPermute(false);
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   EXPECT_NEAR(p.GetUpperFactor().coeff(0, 0), 3e-5, 1e-20);
   EXPECT_EQ(p.GetUpperFactor().coeff(0, 2), 3.0);
 }
@@ -108,7 +108,7 @@ TEST(ILUT, MissingDiagonalIsShifted) {
 TEST(ILUT, ZeroRowGivesItsMessageAndAZeroPivot) {
   // Row 1 is empty; row 2 refers to column 1, so it looks for row 1's diagonal.
   Csr a;
-  a.rows = a.cols = 3;
+  a.cols = 3;
   a.Add(0, 2.0);
   a.EndRow();
   a.EndRow();
@@ -120,7 +120,7 @@ TEST(ILUT, ZeroRowGivesItsMessageAndAZeroPivot) {
   std::string out;
   {
     CoutCapture capture;
-    p.compute(a.ToCore());
+    p.compute(a.As<Core>());
     out = capture.str();
   }
   EXPECT_EQ(out, "\n row : 1\n");
@@ -128,36 +128,31 @@ TEST(ILUT, ZeroRowGivesItsMessageAndAZeroPivot) {
   EXPECT_EQ(p.GetUpperFactor().coeff(1, 1), 0.0);
   EXPECT_TRUE(std::isfinite(p.GetUpperFactor().coeff(2, 2)));
   Vec res = ToVec({5, 5, 5});
-  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), 30);
-  EXPECT_EQ(p.GetErrFlag(), 30);
+  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), OvStatus::IlutZeroPivot);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::IlutZeroPivot);
   ExpectNear(res, {5, 5, 5}, 0.0);
   // With the ordering the zero pivot is still found.
   ILUT q;
   {
     CoutCapture capture;
-    q.compute(a.ToCore());
+    q.compute(a.As<Core>());
   }
-  EXPECT_EQ(q.solve(ToVec({1, 1, 1}), res), 30);
+  EXPECT_EQ(q.solve(ToVec({1, 1, 1}), res), OvStatus::IlutZeroPivot);
 }
 
 TEST(ILUT, RawSolveIsNotProvided) {
   ILUT p;
   std::vector<double> rhs(2, 1.0), res(2, 7.0);
-  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), 27);
-  p.compute(FromDense({{2, 1}, {1, 2}}).ToCore());
-  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), 22);
-  EXPECT_EQ(p.GetErrFlag(), 22);
+  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), OvStatus::PrecondNotComputed);
+  p.compute(FromDense({{2, 1}, {1, 2}}).As<Core>());
+  EXPECT_EQ(p.solve(rhs.data(), res.data(), 2), OvStatus::IlutRawSolve);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::IlutRawSolve);
   EXPECT_EQ(res, std::vector<double>(2, 7.0));
 }
 
 TEST(ILUT, EmptyMatrixIsRefused) {
   ILUT p;
-  try {
-    p.compute(Core());
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Invalid input index");
-  }
+  EXPECT_OV_CHECK(p.compute(Core()), "Invalid input index");
   EXPECT_FALSE(p.IsFactorized());
 }
 
@@ -188,7 +183,7 @@ TEST(ILUT, PrintAndFactorize) {
   std::string out;
   {
     CoutCapture capture;
-    p.PrintAndFactorize(FromDense({{2, 1}, {1, 2}}).ToCore());
+    p.PrintAndFactorize(FromDense({{2, 1}, {1, 2}}).As<Core>());
     out = capture.str();
   }
   EXPECT_EQ(out, "class OvLinILUTSparsePrecondCore\n");
@@ -200,7 +195,7 @@ TEST(ILUT, FillKeepsTheLargestEntriesPerRow) {
   const Dense a = {{8, 0, 0, 0}, {0, 8, 0, 0}, {0, 0, 8, 0}, {1, -4, 2, 8}};
   ILUT p;
   p.SetPermute(false);
-  p.compute(FromDense(a).ToCore());
+  p.compute(FromDense(a).As<Core>());
   EXPECT_EQ(p.GetFill(), 1);  // int(7 / 4 + 1) / 2
   const Core& L = p.GetLowerFactor();
   EXPECT_EQ(L.nonZeros(), 1);

@@ -19,15 +19,6 @@ using Jacobi = OvLinJacobiSparsePrecondCore<double, int>;
 using GS = OvLinGSSparsePrecondCore<double, int>;
 using SGS = OvLinSGSSparsePrecondCore<double, int>;
 
-std::string MessageOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const OvCheckFailure& e) {
-    return e.message();
-  }
-  return "no check failure";
-}
-
 // A non-symmetric matrix with entries in both triangles and a full diagonal.
 const Dense kGeneral = {{4, -1, 0, 2}, {1, 5, -2, 0}, {0, 3, 6, 1}, {-1, 0, 1, 7}};
 const std::vector<double> kRhs = {1.0, -2.0, 0.5, 3.0};
@@ -39,56 +30,56 @@ void ExpectNear(const Vec& x, const std::vector<double>& ref, double tol = 1e-14
 
 TEST(Jacobi, DividesByTheDiagonal) {
   Jacobi p;
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, {1.0 / 4, -2.0 / 5, 0.5 / 6, 3.0 / 7});
 }
 
 TEST(Jacobi, RowWithoutStoredDiagonalKeepsOne) {
   Csr a = FromDense({{2, 1, 0}, {1, 4, 1}, {0, 1, 0}});  // row 2 stores no diagonal entry
   Jacobi p;
-  p.compute(a.ToCore());
-  EXPECT_EQ(p.GetErrFlag(), 1);
+  p.compute(a.As<Core>());
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::Success);
   EXPECT_EQ(p.GetDiagonal().at(2), 1.0);
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec({2, 8, 5}), res), 1);
+  EXPECT_EQ(p.solve(ToVec({2, 8, 5}), res), OvStatus::Success);
   ExpectNear(res, {1, 2, 5});
 }
 
 TEST(Jacobi, TinyDiagonalCopiesTheRightHandSideWithWarning) {
   Csr a = FromDense({{2, 0, 0}, {0, 0, 0}, {0, 0, 4}}, true);  // a stored zero at (1, 1)
   Jacobi p;
-  p.compute(a.ToCore());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  p.compute(a.As<Core>());
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   Vec res = ToVec({9, 9, 9});
-  EXPECT_EQ(p.solve(ToVec({2, 5, 8}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({2, 5, 8}), res), OvStatus::SmallPivot);
   ExpectNear(res, {1, 5, 2});  // every entry written
 }
 
 TEST(Jacobi, EquationNormalisedFlag) {
   Jacobi p;
   p.SetEquNormalized(true);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, kRhs);
   // The diagonal was never built: a solve without the flag stops on its first index.
   p.SetEquNormalized(false);
   Vec untouched = ToVec({7, 7, 7, 7});
-  EXPECT_EQ(MessageOf([&] { p.solve(ToVec(kRhs), untouched); }), "Invalid input index");
+  EXPECT_OV_CHECK(p.solve(ToVec(kRhs), untouched), "Invalid input index");
   ExpectNear(untouched, {7, 7, 7, 7});
 }
 
 TEST(GS, SolvesWithTheLowerTriangle) {
   GS p;
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, TriSolve(kGeneral, kRhs, true, false));
   // bsolve: the upper triangle.
   Vec back(4, 0.0);
-  EXPECT_EQ(p.bsolve(ToVec(kRhs), back), 1);
+  EXPECT_EQ(p.bsolve(ToVec(kRhs), back), OvStatus::Success);
   ExpectNear(back, TriSolve(kGeneral, kRhs, false, false));
   EXPECT_EQ(p.GetLowerCore()->rows(), 4);
   EXPECT_EQ(p.GetUpperCore()->coeff(0, 3), 2.0);
@@ -98,7 +89,7 @@ TEST(GS, LowerTriangularMatrixGivesTheExactSolution) {
   const Dense lower = {{2, 0, 0}, {1, 4, 0}, {-1, 2, 5}};
   const std::vector<double> x = {1, -1, 2};
   GS p;
-  p.compute(FromDense(lower).ToCore());
+  p.compute(FromDense(lower).As<Core>());
   Vec res(3, 0.0);
   p.solve(ToVec(MatVec(lower, x)), res);
   ExpectNear(res, x);
@@ -107,7 +98,7 @@ TEST(GS, LowerTriangularMatrixGivesTheExactSolution) {
 TEST(GS, EquationNormalisedTakesUnitDiagonals) {
   GS p;
   p.SetEquNormalized(true);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0), back(4, 0.0);
   p.solve(ToVec(kRhs), res);
   p.bsolve(ToVec(kRhs), back);
@@ -118,17 +109,17 @@ TEST(GS, EquationNormalisedTakesUnitDiagonals) {
 TEST(GS, ArraysWithAnUnsymmetricPatternFailTheCount) {
   Csr a = FromDense({{4, 0, 1}, {0, 4, 0}, {0, 0, 4}});  // (0, 2) without (2, 0)
   GS p;
-  p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
-  EXPECT_EQ(MessageOf([&] { p.compute(); }), "Calculate lower and upper matrix failed!");
+  p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
+  EXPECT_OV_CHECK(p.compute(), "Calculate lower and upper matrix failed!");
   EXPECT_FALSE(p.IsFactorized());
 }
 
 TEST(GS, BsolveChecksSizesAndComputation) {
   GS p;
   Vec r(4, 1.0), out(4, 0.0), shorter(3, 0.0);
-  EXPECT_EQ(p.bsolve(r, out), 27);
-  p.compute(FromDense(kGeneral).ToCore());
-  EXPECT_EQ(MessageOf([&] { p.bsolve(r, shorter); }), "the result vector size doesn't matches");
+  EXPECT_EQ(p.bsolve(r, out), OvStatus::PrecondNotComputed);
+  p.compute(FromDense(kGeneral).As<Core>());
+  EXPECT_OV_CHECK(p.bsolve(r, shorter), "the result vector size doesn't matches");
 }
 
 TEST(SGS, AppliesTheSymmetricSplitting) {
@@ -141,13 +132,13 @@ TEST(SGS, AppliesTheSymmetricSplitting) {
     Csr r = Reversed(a);  // arrays with rows in descending column order
     SGS p;
     if (fromArrays) {
-      p.SetPreCond(r.rowPtr.data(), r.col.data(), r.val.data(), 4, 4, r.nnz(), 0, OvSpmvMatType::FullMatrix);
+      p.SetPreCond(r.rowStart.data(), r.colIndex.data(), r.values.data(), 4, 4, r.nnz(), 0, OvSpmvMatType::FullMatrix);
       p.compute();
     } else {
-      p.compute(a.ToCore());
+      p.compute(a.As<Core>());
     }
     Vec res(4, 0.0);
-    EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+    EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
     ExpectNear(res, ref);
     // bsolve uses the unscaled upper triangle.
     Vec back(4, 0.0);
@@ -158,7 +149,7 @@ TEST(SGS, AppliesTheSymmetricSplitting) {
 
 TEST(SGS, DiagonalMatrixDividesByTheDiagonal) {
   SGS p;
-  p.compute(FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}).ToCore());
+  p.compute(FromDense({{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}).As<Core>());
   Vec res(3, 0.0);
   p.solve(ToVec({2, 2, 2}), res);
   ExpectNear(res, {1, 0.5, 0.25});
@@ -168,7 +159,7 @@ TEST(SGS, DiagonalMatrixDividesByTheDiagonal) {
 TEST(SGS, EquationNormalisedSkipsTheScaling) {
   SGS p;
   p.SetEquNormalized(true);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
   p.solve(ToVec(kRhs), res);
   ExpectNear(res, TriSolve(kGeneral, TriSolve(kGeneral, kRhs, true, true), false, true));
@@ -178,12 +169,12 @@ TEST(SGS, MissingDiagonalIsAZeroPivot) {
   // Row 1 stores no diagonal: its column is left unscaled and warning 3 stays in the flag.
   Csr a = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}});
   SGS p;
-  p.compute(a.ToCore());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  p.compute(a.As<Core>());
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   EXPECT_EQ(p.GetLowerCore()->coeff(1, 0), 0.25);  // scaled by a_00
   EXPECT_EQ(p.GetLowerCore()->coeff(2, 1), 1.0);   // column 1 unscaled, not divided by a_12
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), OvStatus::SmallPivot);
 }
 
 }  // namespace

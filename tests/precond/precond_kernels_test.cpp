@@ -42,7 +42,7 @@ void ExpectNear(const Vec& x, const std::vector<double>& ref, double tol = 1e-14
 TEST(PrecondKernels, SplitLowerAndUpperScaleEveryCopiedValue) {
   Csr a = FromDense(kA);
   Kernels k;
-  k.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, OvSpmvMatType::FullMatrix);
+  k.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, OvSpmvMatType::FullMatrix);
   const int half = (4 + a.nnz()) / 2;
   std::vector<int> rp(5), ci(half);
   std::vector<double> v(half);
@@ -62,22 +62,24 @@ TEST(PrecondKernels, SplitLowerAndUpperScaleEveryCopiedValue) {
 
 TEST(PrecondKernels, DiagonalPositionsAndSweeps) {
   const Csr a = FromDense(kA);
-  const Core A = a.ToCore();
+  const Core A = a.As<Core>();
   Kernels k;
   IndexVec diag;
   k.GetDiagIdx(A, diag);
   EXPECT_EQ(diag.size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(a.col[diag.at(i)], i);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(a.colIndex[diag.at(i)], i);
 
   Vec x(4, 0.0);
-  EXPECT_EQ(k.ForwardSubDiagIdx(a.rowPtr.data(), a.col.data(), a.val.data(), ToVec(kB), x, diag, false), 1);
+  EXPECT_EQ(k.ForwardSubDiagIdx(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, false),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, true, false));
-  EXPECT_EQ(k.BackSubDiagIdx(a.rowPtr.data(), a.col.data(), a.val.data(), ToVec(kB), x, diag, true), 1);
+  EXPECT_EQ(k.BackSubDiagIdx(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, true),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, false, true));
 
   // SOR forward sweep: x = (D + w L)^-1 b (unscaled for a non-SOR kind).
   const double w = 1.2;
-  k.SORForward(a.rowPtr.data(), a.col.data(), a.val.data(), ToVec(kB), x, diag, w, true);
+  k.SORForward(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, w, true);
   ExpectNear(x, TriSolve(Relaxed(kA, w), kB, true, false));
 
   // SSOR half sweeps: x = (I + w L D^-1)^-1 b / c with c = 1 / (w (2 - w)) for this SSOR kind.
@@ -86,29 +88,32 @@ TEST(PrecondKernels, DiagonalPositionsAndSweeps) {
     for (int j = 0; j < 4; ++j) scaled[i][j] = i == j ? 1.0 : w * kA[i][j] / kA[j][j];
   std::vector<double> bc(kB);
   for (double& b : bc) b *= w * (2.0 - w);
-  k.SSORForward(a.rowPtr.data(), a.col.data(), a.val.data(), ToVec(kB), x, diag, w, true);
+  k.SSORForward(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, w, true);
   ExpectNear(x, TriSolve(scaled, bc, true, true));
-  k.SSORBack(a.rowPtr.data(), a.col.data(), a.val.data(), ToVec(kB), x, diag, w, false);
+  k.SSORBack(a.rowStart.data(), a.colIndex.data(), a.values.data(), ToVec(kB), x, diag, w, false);
   ExpectNear(x, TriSolve(scaled, kB, false, true));
 }
 
 TEST(PrecondKernels, InPlaceSubstitutionsOnSortedTriangles) {
-  const Core A = FromDense(kA).ToCore();
+  const Core A = FromDense(kA).As<Core>();
   const Core L = A.LowerTriangular(), U = A.UpperTriangular();
   Kernels k;
   Vec x = ToVec(kB);
-  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false), 1);
+  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, true, false));
   x = ToVec(kB);
-  EXPECT_EQ(k.BackSubInplace(U.outerIndexPtr(), U.innerIndexPtr(), U.valuePtr(), x, false), 1);
+  EXPECT_EQ(k.BackSubInplace(U.outerIndexPtr(), U.innerIndexPtr(), U.valuePtr(), x, false),
+            OvStatus::Success);
   ExpectNear(x, TriSolve(kA, kB, false, false));
 }
 
 TEST(PrecondKernels, TinyPivotSkipsTheDivisionWithWarning) {
-  const Core L = FromDense({{2, 0}, {1, 0}}, true).ToCore();  // stored zero at (1, 1)
+  const Core L = FromDense({{2, 0}, {1, 0}}, true).As<Core>();  // stored zero at (1, 1)
   Kernels k;
   Vec x = ToVec({4, 5});
-  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false), 3);
+  EXPECT_EQ(k.ForwardSubInplace(L.outerIndexPtr(), L.innerIndexPtr(), L.valuePtr(), x, false),
+            OvStatus::SmallPivot);
   ExpectNear(x, {2, 3});  // row 1: 5 - 1 * 2, not divided
 }
 

@@ -32,7 +32,7 @@ constexpr int kGrid = 100;  // 100 x 100 grid: 10 000 unknowns
 Csr VariableLaplacian2D(int m) {
   auto k = [m](int x, int) { return 1.0 + 1000.0 * (x / double(m)) * (x / double(m)); };
   Csr a;
-  a.rows = a.cols = m * m;
+  a.cols = m * m;
   for (int y = 0; y < m; ++y)
     for (int x = 0; x < m; ++x) {
       const int i = y * m + x;
@@ -50,17 +50,8 @@ Csr VariableLaplacian2D(int m) {
   return a;
 }
 
-class PrecondInKrylov : public ::testing::Test {
+class PrecondInKrylov : public ThreadsRestoredTest {
  protected:
-  void SetUp() override {
-    m_numThreads = GetNumThreads();
-    m_ompThreads = omp_get_max_threads();
-  }
-  void TearDown() override {
-    SetNumThreads(m_numThreads);
-    omp_set_num_threads(m_ompThreads);
-  }
-
   // Iterations the solver needs for A x = 1 to a relative residual of 1e-8; the solve must
   // converge and its answer must satisfy the system.
   template <class Solver>
@@ -74,7 +65,7 @@ class PrecondInKrylov : public ::testing::Test {
       CoutCapture quiet;
       status = solver.OvSolve(A, b, x);
     }
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, OvStatus::Success);
     Vec r(static_cast<size_t>(n), 0.0);
     A.MultVec(x, r);
     double res2 = 0.0;
@@ -82,15 +73,11 @@ class PrecondInKrylov : public ::testing::Test {
     EXPECT_LT(std::sqrt(res2), 1e-6 * std::sqrt(double(n)));
     return solver.GetIterStep();
   }
-
- private:
-  int m_numThreads = 1;
-  int m_ompThreads = 1;
 };
 
 TEST_F(PrecondInKrylov, PcgWithJacobiSsorAndIlu0NeedsFewerIterations) {
-  const Core plain = Laplacian2D(kGrid).ToCore();
-  const Core varying = VariableLaplacian2D(kGrid).ToCore();
+  const Core plain = Laplacian2D(kGrid).As<Core>();
+  const Core varying = VariableLaplacian2D(kGrid).As<Core>();
 
   OvLinPCGSparseSolverCore<double, int> cgPlain(nullptr, 1000, 1), cgVarying(nullptr, 1000, 1);
   const OvUInt64 basePlain = Iterations(cgPlain, plain);
@@ -110,7 +97,7 @@ TEST_F(PrecondInKrylov, PcgWithJacobiSsorAndIlu0NeedsFewerIterations) {
 }
 
 TEST_F(PrecondInKrylov, GmresWithIlutNeedsFewerIterations) {
-  const Core A = Laplacian2D(kGrid).ToCore();
+  const Core A = Laplacian2D(kGrid).As<Core>();
   OvLinGMRESSparseSolverCore<double, int> plain(nullptr);
   const OvUInt64 base = Iterations(plain, A);
 

@@ -57,7 +57,7 @@ TEST(PrecondProtocol, TypeCodesAndSymmetry) {
     std::unique_ptr<PrecondCore> p(k.make());
     EXPECT_EQ(p->GetPrecondType(), k.type) << k.name;
     EXPECT_EQ(p->IsSymmetry(), static_cast<int>(k.type) < 20) << k.name;
-    EXPECT_EQ(p->GetErrFlag(), 1) << k.name;
+    EXPECT_EQ(p->GetErrFlag(), OvStatus::Success) << k.name;
     EXPECT_FALSE(p->IsFactorized()) << k.name;
   }
 }
@@ -68,11 +68,11 @@ TEST(PrecondProtocol, SolveBeforeComputeReturns27AndWritesNothing) {
     Vec rhs = ToVec({1, 2, 3, 4}), res = ToVec({9, 9, 9, 9});
     const int status = p->solve(rhs, res);
     if (k.type == OvPreCondType::Identity) {
-      EXPECT_EQ(status, 1);
+      EXPECT_EQ(status, OvStatus::Success);
       EXPECT_EQ(ToStd(res), ToStd(rhs));
     } else {
-      EXPECT_EQ(status, 27) << k.name;
-      EXPECT_EQ(p->GetErrFlag(), 27) << k.name;
+      EXPECT_EQ(status, OvStatus::PrecondNotComputed) << k.name;
+      EXPECT_EQ(p->GetErrFlag(), OvStatus::PrecondNotComputed) << k.name;
       EXPECT_EQ(ToStd(res), std::vector<double>(4, 9.0)) << k.name;
     }
   }
@@ -80,7 +80,7 @@ TEST(PrecondProtocol, SolveBeforeComputeReturns27AndWritesNothing) {
 
 TEST(PrecondProtocol, ComputeFactorisesOnceAndThenSolves) {
   const Csr a = Spd();
-  const Core A = a.ToCore();
+  const Core A = a.As<Core>();
   for (const Kind& k : AllKinds()) {
     std::unique_ptr<PrecondCore> p(k.make());
     p->compute(A);
@@ -91,8 +91,8 @@ TEST(PrecondProtocol, ComputeFactorisesOnceAndThenSolves) {
 
     // A later compute with another matrix keeps the first factors.
     Csr other = a;
-    for (double& v : other.val) v *= 10.0;
-    p->compute(other.ToCore());
+    for (double& v : other.values) v *= 10.0;
+    p->compute(other.As<Core>());
     Vec again(4, 0.0);
     p->solve(rhs, again);
     EXPECT_EQ(ToStd(again), ToStd(res)) << k.name;
@@ -101,44 +101,41 @@ TEST(PrecondProtocol, ComputeFactorisesOnceAndThenSolves) {
 
 TEST(PrecondProtocol, SetPreCondAcceptanceRule) {
   Csr a = Spd();
-  std::vector<int> rp = a.rowPtr, ci = a.col;
+  std::vector<int> rp = a.rowStart, ci = a.colIndex;
   OvLinGSSparsePrecondCore<double, int> p;
   // Refused: a null array with option 0 or 1; the earlier arrays stay.
-  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull), 1);
-  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), nullptr, 4, 4, a.nnz(), 0, kFull), 34);
-  EXPECT_EQ(p.GetErrFlag(), 34);
-  EXPECT_EQ(p.SetPreCond(nullptr, ci.data(), a.val.data(), 4, 4, a.nnz(), 1, kFull), 34);
+  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull), OvStatus::Success);
+  EXPECT_EQ(p.SetPreCond(rp.data(), ci.data(), nullptr, 4, 4, a.nnz(), 0, kFull), OvStatus::InvalidInput);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::InvalidInput);
+  EXPECT_EQ(p.SetPreCond(nullptr, ci.data(), a.values.data(), 4, 4, a.nnz(), 1, kFull),
+            OvStatus::InvalidInput);
   p.compute();  // from the arrays given first
   EXPECT_TRUE(p.IsFactorized());
-  EXPECT_EQ(p.GetErrFlag(), 1);  // the factorisation starts from a clean status
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::Success);  // the factorisation starts from a clean status
 
   // Accepted: option 2 or any negative option lets null pointers through.
   OvLinJacobiSparsePrecondCore<double, int> q;
-  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, 2, kFull), 1);
-  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, -1, kFull), 1);
-  try {
-    q.compute();
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Invalid nullptr of input matrix!");
-  }
+  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, 2, kFull), OvStatus::Success);
+  EXPECT_EQ(q.SetPreCond(nullptr, nullptr, nullptr, 0, 0, 0, -1, kFull), OvStatus::Success);
+  EXPECT_OV_CHECK(q.compute(), "Invalid nullptr of input matrix!");
   EXPECT_FALSE(q.IsFactorized());
 }
 
 TEST(PrecondProtocol, EmptyMatrixFallsBackToTheArrays) {
   Csr a = Spd();
-  const Core A = a.ToCore();
+  const Core A = a.As<Core>();
   const Vec rhs = ToVec({1, -2, 3, 0.5});
   for (const Kind& k : AllKinds()) {
     if (k.type == OvPreCondType::Identity || k.type == OvPreCondType::ILUT) continue;
     std::unique_ptr<PrecondCore> fromMatrix(k.make()), fromArrays(k.make());
     fromMatrix->compute(A);
-    EXPECT_EQ(fromArrays->SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull), 1);
+    EXPECT_EQ(fromArrays->SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull),
+              OvStatus::Success);
     fromArrays->compute(Core());
     ASSERT_TRUE(fromArrays->IsFactorized()) << k.name;
     Vec x(4, 0.0), y(4, 0.0);
-    EXPECT_EQ(fromMatrix->solve(rhs, x), 1) << k.name;
-    EXPECT_EQ(fromArrays->solve(rhs, y), 1) << k.name;
+    EXPECT_EQ(fromMatrix->solve(rhs, x), OvStatus::Success) << k.name;
+    EXPECT_EQ(fromArrays->solve(rhs, y), OvStatus::Success) << k.name;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(x.at(i), y.at(i), 1e-15) << k.name;
   }
 }
@@ -146,66 +143,52 @@ TEST(PrecondProtocol, EmptyMatrixFallsBackToTheArrays) {
 TEST(PrecondProtocol, IlutArraysLeadNowhere) {
   Csr a = Spd();
   OvLinILUTSparsePrecondCore<double, int> p;
-  EXPECT_EQ(p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull), 1);
+  EXPECT_EQ(p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull),
+            OvStatus::Success);
   p.compute();
   EXPECT_FALSE(p.IsFactorized());
   Vec rhs(4, 1.0), res(4, 0.0);
-  EXPECT_EQ(p.solve(rhs, res), 27);
+  EXPECT_EQ(p.solve(rhs, res), OvStatus::PrecondNotComputed);
 }
 
 TEST(PrecondProtocol, FactorisationResetsAnEarlierErrorCode) {
-  const Core A = Spd().ToCore();
+  const Core A = Spd().As<Core>();
   for (const Kind& k : AllKinds()) {
     std::unique_ptr<PrecondCore> p(k.make());
-    EXPECT_EQ(p->SetPreCond(nullptr, nullptr, nullptr, 4, 4, 10, 0, kFull), 34);
+    EXPECT_EQ(p->SetPreCond(nullptr, nullptr, nullptr, 4, 4, 10, 0, kFull), OvStatus::InvalidInput);
     p->compute(A);
-    EXPECT_EQ(p->GetErrFlag(), 1) << k.name;
+    EXPECT_EQ(p->GetErrFlag(), OvStatus::Success) << k.name;
   }
 }
 
 TEST(PrecondProtocol, ArrayFactorisationsRefuseArraysOutsideTheMatrix) {
   Csr a = Spd();
-  a.col[1] = 7;  // a column beyond the 4 columns
+  a.colIndex[1] = 7;  // a column beyond the 4 columns
   for (const Kind& k : AllKinds()) {
     if (k.type == OvPreCondType::Identity || k.type == OvPreCondType::ILUT) continue;
     std::unique_ptr<PrecondCore> p(k.make());
-    p->SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, kFull);
-    try {
-      p->compute();
-      ADD_FAILURE() << k.name;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(std::string(e.message()), "Invalid CSR arrays of input matrix!") << k.name;
-    }
+    p->SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, kFull);
+    EXPECT_OV_CHECK(p->compute(), "Invalid CSR arrays of input matrix!") << k.name;
     EXPECT_FALSE(p->IsFactorized()) << k.name;
   }
 }
 
 TEST(PrecondProtocol, SolvesCheckTheirArguments) {
-  const Core A = Spd().ToCore();
+  const Core A = Spd().As<Core>();
   for (const Kind& k : AllKinds()) {
     std::unique_ptr<PrecondCore> p(k.make());
     p->compute(A);
     std::vector<double> rhs(4, 1.0), res(4, 0.0);
-    try {
-      p->solve(rhs.data(), nullptr, 4);
-      ADD_FAILURE() << k.name;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(std::string(e.message()), "input invalid nullptr or size") << k.name;
-    }
+    EXPECT_OV_CHECK(p->solve(rhs.data(), nullptr, 4), "input invalid nullptr or size") << k.name;
     Vec r4(4, 1.0), r3(3, 0.0);
-    try {
-      p->solve(r4, r3);
-      ADD_FAILURE() << k.name;
-    } catch (const OvCheckFailure& e) {
-      const std::string expected = k.type == OvPreCondType::SGS ? "the result vector size doESn't match"
-                                                                : "the result vector size doesn't matches";
-      EXPECT_EQ(std::string(e.message()), expected) << k.name;
-    }
+    const std::string expected = k.type == OvPreCondType::SGS ? "the result vector size doESn't match"
+                                                              : "the result vector size doesn't matches";
+    EXPECT_OV_CHECK(p->solve(r4, r3), expected) << k.name;
     if (k.type == OvPreCondType::Identity) continue;
     // A raw solve longer than the factors is refused before anything is read or written.
     std::vector<double> rhs5(5, 1.0), res5(5, 7.0);
     if (k.type == OvPreCondType::ILUT) {
-      EXPECT_EQ(p->solve(rhs5.data(), res5.data(), 5), 22);
+      EXPECT_EQ(p->solve(rhs5.data(), res5.data(), 5), OvStatus::IlutRawSolve);
       continue;
     }
     EXPECT_THROW(p->solve(rhs5.data(), res5.data(), 5), OvCheckFailure) << k.name;
@@ -229,7 +212,7 @@ TEST(PrecondProtocol, CheckFailuresNameTheKindsHeader) {
                            "ovlingssparseprecondcore.h",       "ovlinsgssparseprecondcore.h",
                            "ovlinsorsparseprecondcore.h",      "ovlinssorsparseprecondcore.h",
                            "ovlinilu0sparseprecondcore.h",     "ovlinilutsparseprecondcore.h"};
-  const Core A = Spd().ToCore();
+  const Core A = Spd().As<Core>();
   const std::vector<Kind> kinds = AllKinds();
   for (size_t k = 0; k < kinds.size(); ++k) {
     std::unique_ptr<PrecondCore> p(kinds[k].make());
@@ -245,7 +228,7 @@ TEST(PrecondProtocol, CheckFailuresNameTheKindsHeader) {
   for (size_t k = 2; k < 6; ++k) {
     std::unique_ptr<PrecondCore> nulls(kinds[k].make()), counts(kinds[k].make());
     nulls->SetPreCond(nullptr, nullptr, nullptr, 3, 3, 4, 2, kFull);
-    counts->SetPreCond(unsymmetric.rowPtr.data(), unsymmetric.col.data(), unsymmetric.val.data(), 3, 3,
+    counts->SetPreCond(unsymmetric.rowStart.data(), unsymmetric.colIndex.data(), unsymmetric.values.data(), 3, 3,
                        unsymmetric.nnz(), 0, kFull);
     const char* splitter = k < 4 ? headers[2] : headers[4];
     EXPECT_EQ(FailureFile([&] { nulls->compute(); }), splitter) << kinds[k].name;

@@ -50,21 +50,21 @@ TEST(SOR, SolvesWithTheRelaxedTriangles) {
     SOR p;
     p.SetRelaxCoeff(w);
     if (fromArrays) {
-      p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 4, 4, a.nnz(), 0, OvSpmvMatType::FullMatrix);
+      p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 4, 4, a.nnz(), 0, OvSpmvMatType::FullMatrix);
       p.compute();
     } else {
-      p.compute(FromDense(kGeneral).ToCore());
+      p.compute(FromDense(kGeneral).As<Core>());
     }
     Vec res(4, 0.0), back(4, 0.0);
-    EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
-    EXPECT_EQ(p.bsolve(ToVec(kRhs), back), 1);
+    EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
+    EXPECT_EQ(p.bsolve(ToVec(kRhs), back), OvStatus::Success);
     ExpectNear(res, TriSolve(relaxed, kRhs, true, false));
     ExpectNear(back, TriSolve(relaxed, kRhs, false, false));
   }
 }
 
 TEST(SOR, OmegaOneEqualsGaussSeidel) {
-  const Core A = FromDense(kGeneral).ToCore();
+  const Core A = FromDense(kGeneral).As<Core>();
   GS gs;
   SGS sgs;
   SOR sor;
@@ -95,9 +95,9 @@ TEST(SSOR, AppliesTheRelaxedSymmetricSplitting) {
   for (int i = 0; i < 4; ++i) z[i] *= kGeneral[i][i];
   SSOR p;
   p.SetRelaxCoeff(w);
-  p.compute(FromDense(kGeneral).ToCore());
+  p.compute(FromDense(kGeneral).As<Core>());
   Vec res(4, 0.0);
-  EXPECT_EQ(p.solve(ToVec(kRhs), res), 1);
+  EXPECT_EQ(p.solve(ToVec(kRhs), res), OvStatus::Success);
   ExpectNear(res, TriSolve(relaxed, z, false, false));
   // The factor is read when the parts are built: a later change has no effect.
   p.SetRelaxCoeff(1.9);
@@ -109,11 +109,11 @@ TEST(SSOR, AppliesTheRelaxedSymmetricSplitting) {
 TEST(SSOR, ZeroDiagonalFromArraysGivesWarning) {
   Csr a = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}}, true);  // a stored zero at (1, 1)
   SSOR p;
-  p.SetPreCond(a.rowPtr.data(), a.col.data(), a.val.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
+  p.SetPreCond(a.rowStart.data(), a.colIndex.data(), a.values.data(), 3, 3, a.nnz(), 0, OvSpmvMatType::FullMatrix);
   p.compute();
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   Vec res(3, 0.0);
-  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({1, 1, 1}), res), OvStatus::SmallPivot);
 }
 
 // L U as a dense matrix.
@@ -128,10 +128,10 @@ Dense Product(const Core& L, const Core& U) {
 
 TEST(ILU0, TridiagonalFactorsAreTheExactLU) {
   const int n = 8;
-  const Csr a = Tridiag(n, -1, 2, -1);
+  const Csr a = Tridiagonal(n, -1, 2, -1);
   ILU0 p;
-  p.compute(a.ToCore());
-  EXPECT_EQ(p.GetErrFlag(), 1);
+  p.compute(a.As<Core>());
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::Success);
   const Core& L = p.GetLowerFactor();
   const Core& U = p.GetUpperFactor();
   ASSERT_EQ(L.rows(), n);
@@ -152,32 +152,32 @@ TEST(ILU0, TridiagonalFactorsAreTheExactLU) {
   std::vector<double> x(n);
   for (int i = 0; i < n; ++i) x[i] = std::sin(i + 1.0);
   Vec res(n, 0.0);
-  EXPECT_EQ(p.solve(ToVec(MatVec(ad, x)), res), 1);
+  EXPECT_EQ(p.solve(ToVec(MatVec(ad, x)), res), OvStatus::Success);
   ExpectNear(res, x, 1e-13);
 }
 
 TEST(ILU0, ProductMatchesTheMatrixOnItsPattern) {
   const Csr a = Laplacian2D(4);
   ILU0 p;
-  p.compute(a.ToCore());
+  p.compute(a.As<Core>());
   const Dense lu = Product(p.GetLowerFactor(), p.GetUpperFactor());
   for (int i = 0; i < a.rows; ++i)
-    for (int q = a.rowPtr[i]; q < a.rowPtr[i + 1]; ++q) EXPECT_NEAR(lu[i][a.col[q]], a.val[q], 1e-14);
+    for (int q = a.rowStart[i]; q < a.rowStart[i + 1]; ++q) EXPECT_NEAR(lu[i][a.colIndex[q]], a.values[q], 1e-14);
 }
 
 TEST(ILU0, ArraysInAnyColumnOrderGiveTheSameSolve) {
   const Csr a = Laplacian2D(3);
   const Csr r = Reversed(a);
   ILU0 fromCore, fromArrays;
-  fromCore.compute(a.ToCore());
-  fromArrays.SetPreCond(const_cast<int*>(r.rowPtr.data()), const_cast<int*>(r.col.data()),
-                        const_cast<double*>(r.val.data()), 9, 9, r.nnz(), 0, OvSpmvMatType::FullMatrix);
+  fromCore.compute(a.As<Core>());
+  fromArrays.SetPreCond(const_cast<int*>(r.rowStart.data()), const_cast<int*>(r.colIndex.data()),
+                        const_cast<double*>(r.values.data()), 9, 9, r.nnz(), 0, OvSpmvMatType::FullMatrix);
   fromArrays.compute();
   std::vector<double> b(9);
   for (int i = 0; i < 9; ++i) b[i] = i - 4.0;
   Vec x(9, 0.0), y(9, 0.0);
-  EXPECT_EQ(fromCore.solve(ToVec(b), x), 1);
-  EXPECT_EQ(fromArrays.solve(ToVec(b), y), 1);
+  EXPECT_EQ(fromCore.solve(ToVec(b), x), OvStatus::Success);
+  EXPECT_EQ(fromArrays.solve(ToVec(b), y), OvStatus::Success);
   ExpectNear(y, ToStd(x), 1e-14);
   // Factors held in arrays are not exported.
   EXPECT_EQ(fromArrays.GetLowerFactor().rows(), 0);
@@ -187,30 +187,30 @@ TEST(ILU0, ArraysInAnyColumnOrderGiveTheSameSolve) {
 TEST(ILU0, TinyPivotGivesWarningAndKeepsTheEntry) {
   Csr a = FromDense({{0, 1}, {2, 3}}, true);  // a_00 = 0
   ILU0 p;
-  p.compute(a.ToCore());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  p.compute(a.As<Core>());
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   EXPECT_EQ(p.GetLowerFactor().coeff(1, 0), 2.0);
   Vec res(2, 0.0);
-  EXPECT_EQ(p.solve(ToVec({1, 1}), res), 3);
+  EXPECT_EQ(p.solve(ToVec({1, 1}), res), OvStatus::SmallPivot);
 }
 
 TEST(ILU0, MissingDiagonalIsAZeroPivot) {
   // Row 0 stores no diagonal: row 1 cannot be eliminated with it.
   Csr a = FromDense({{0, 1, 0}, {2, 3, 0}, {0, 0, 4}});
   ILU0 p;
-  p.compute(a.ToCore());
-  EXPECT_EQ(p.GetErrFlag(), 3);
+  p.compute(a.As<Core>());
+  EXPECT_EQ(p.GetErrFlag(), OvStatus::SmallPivot);
   EXPECT_EQ(p.GetLowerFactor().coeff(1, 0), 2.0);
   EXPECT_EQ(p.GetUpperFactor().coeff(1, 1), 3.0);
 }
 
 TEST(ILU0, OneByOneAndDiagonal) {
   ILU0 one;
-  one.compute(FromDense({{5}}).ToCore());
+  one.compute(FromDense({{5}}).As<Core>());
   EXPECT_EQ(one.GetLowerFactor().coeff(0, 0), 1.0);
   EXPECT_EQ(one.GetUpperFactor().coeff(0, 0), 5.0);
   ILU0 diag;
-  diag.compute(FromDense({{2, 0}, {0, 8}}).ToCore());
+  diag.compute(FromDense({{2, 0}, {0, 8}}).As<Core>());
   Vec res(2, 0.0);
   diag.solve(ToVec({1, 1}), res);
   ExpectNear(res, {0.5, 0.125});
@@ -224,31 +224,21 @@ TEST(ILU0, ArraysWithMissingDiagonals) {
   // Two missing diagonal entries: the triangles miss the half count.
   Csr two = FromDense({{4, 1, 0, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}, {0, 0, 1, 4}});
   ILU0 p;
-  p.SetPreCond(two.rowPtr.data(), two.col.data(), two.val.data(), 4, 4, two.nnz(), 0, OvSpmvMatType::FullMatrix);
-  try {
-    p.compute();
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Calculate lower and upper matrix failed!");
-  }
+  p.SetPreCond(two.rowStart.data(), two.colIndex.data(), two.values.data(), 4, 4, two.nnz(), 0, OvSpmvMatType::FullMatrix);
+  EXPECT_OV_CHECK(p.compute(), "Calculate lower and upper matrix failed!");
   EXPECT_FALSE(p.IsFactorized());
   // One missing diagonal still meets the count; it is a zero pivot for the row below.
   Csr one = FromDense({{4, 1, 0}, {1, 0, 1}, {0, 1, 4}});
   ILU0 q;
-  q.SetPreCond(one.rowPtr.data(), one.col.data(), one.val.data(), 3, 3, one.nnz(), 0, OvSpmvMatType::FullMatrix);
+  q.SetPreCond(one.rowStart.data(), one.colIndex.data(), one.values.data(), 3, 3, one.nnz(), 0, OvSpmvMatType::FullMatrix);
   q.compute();
   EXPECT_TRUE(q.IsFactorized());
-  EXPECT_EQ(q.GetErrFlag(), 3);
+  EXPECT_EQ(q.GetErrFlag(), OvStatus::SmallPivot);
 
   // A half matrix is refused.
   Csr b = FromDense({{4, 1}, {1, 4}});
-  p.SetPreCond(b.rowPtr.data(), b.col.data(), b.val.data(), 2, 2, b.nnz(), 0, static_cast<OvSpmvMatType>(2));
-  try {
-    p.compute();
-    ADD_FAILURE();
-  } catch (const OvCheckFailure& e) {
-    EXPECT_EQ(std::string(e.message()), "Failed to support half matrix!");
-  }
+  p.SetPreCond(b.rowStart.data(), b.colIndex.data(), b.values.data(), 2, 2, b.nnz(), 0, static_cast<OvSpmvMatType>(2));
+  EXPECT_OV_CHECK(p.compute(), "Failed to support half matrix!");
 }
 
 }  // namespace

@@ -14,16 +14,6 @@
 
 namespace ovtest {
 
-// Redirects std::cout into a buffer for its lifetime and restores the buffer, flags, precision
-// and fill afterwards.
-using CoutCapture = ::ovtest::StreamCapture;
-
-// Redirects std::cerr into a buffer for its lifetime.
-class CerrCapture : public ::ovtest::StreamCapture {
- public:
-  CerrCapture() : ::ovtest::StreamCapture(std::cerr) {}
-};
-
 // A fresh directory under /tmp, removed with its contents at the end of its scope.
 class TempDir {
  public:

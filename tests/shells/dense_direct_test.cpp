@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectCase{"FullPivQR", Solver<OvDenseQRSolver<double, 3>>(), false, false},
                       DirectCase{"LLT", Solver<OvDenseLLTSolver<double, 4>>(), true, true},
                       DirectCase{"LDLT", Solver<OvDenseLDLTSolver<double, 4>>(), true, false}),
-    [](const ::testing::TestParamInfo<DirectCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 MatrixXd Copy(const double* p, Eigen::Index rows, Eigen::Index cols) {
   return Eigen::Map<const MatrixXd>(p, rows, cols);

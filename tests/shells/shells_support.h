@@ -10,18 +10,10 @@
 #include <vector>
 
 #include "OvMatrixSolver.h"
-
-#ifndef EXPECT_OV_CHECK
-#define EXPECT_OV_CHECK(statement, text)                                     \
-  do {                                                                       \
-    try {                                                                    \
-      statement;                                                             \
-      ADD_FAILURE() << "no check failed; expected \"" << (text) << "\"";     \
-    } catch (const ORVANE::Matrix::OvCheckFailure& e) {                      \
-      EXPECT_EQ(std::string(e.message()), std::string(text));                \
-    }                                                                        \
-  } while (0)
-#endif
+#include "support/ovtest_check.h"
+#include "support/ovtest_csr_arrays.h"
+#include "support/ovtest_param_names.h"
+#include "support/ovtest_threads.h"
 
 namespace shelltest {
 
@@ -47,29 +39,12 @@ inline double Residual(const OvDenseMatrix<double>& A, const double* x, const st
 }
 
 // Row-major dense values to the arrays of compressed rows (zero-based, zeros dropped).
-struct Csr {
-  std::vector<int> start, index;
-  std::vector<double> value;
-  int rows = 0, cols = 0;
-};
+using Csr = ::ovtest::CsrArrays;
 inline Csr ToCsr(int rows, int cols, const std::vector<double>& rowMajor) {
-  Csr c;
-  c.rows = rows;
-  c.cols = cols;
-  c.start.push_back(0);
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < cols; ++j)
-      if (rowMajor[i * cols + j] != 0) {
-        c.index.push_back(j);
-        c.value.push_back(rowMajor[i * cols + j]);
-      }
-    c.start.push_back(static_cast<int>(c.index.size()));
-  }
-  return c;
+  return ::ovtest::FromRowMajor(rows, cols, rowMajor);
 }
 inline ORVANE::Matrix::OvCSRMatrix<double, int> CsrOf(const Csr& c) {
-  return ORVANE::Matrix::OvCSRMatrix<double, int>(c.rows, c.cols, static_cast<int>(c.value.size()),
-                                                  c.start.data(), c.index.data(), c.value.data());
+  return c.As<ORVANE::Matrix::OvCSRMatrix<double, int>>();
 }
 // The transpose's compressed rows are the matrix's compressed columns.
 inline ORVANE::Matrix::OvCSCMatrix<double, int> CscOf(int rows, int cols, const std::vector<double>& rowMajor) {
@@ -77,8 +52,8 @@ inline ORVANE::Matrix::OvCSCMatrix<double, int> CscOf(int rows, int cols, const 
   for (int i = 0; i < rows; ++i)
     for (int j = 0; j < cols; ++j) t[j * rows + i] = rowMajor[i * cols + j];
   const Csr c = ToCsr(cols, rows, t);
-  return ORVANE::Matrix::OvCSCMatrix<double, int>(rows, cols, c.value.size(), c.start.data(), c.index.data(),
-                                                  c.value.data());
+  return ORVANE::Matrix::OvCSCMatrix<double, int>(rows, cols, c.values.size(), c.rowStart.data(),
+                                                  c.colIndex.data(), c.values.data());
 }
 
 // y = A x for row-major dense values.
@@ -107,15 +82,8 @@ inline const std::vector<double>& Rhs4() {
   return b;
 }
 
-// Keeps the process-wide thread count as it was.
-class ThreadCountGuard {
- public:
-  ThreadCountGuard() : m_saved(ORVANE::Matrix::GetNumThreads()) {}
-  ~ThreadCountGuard() { ORVANE::Matrix::SetNumThreads(m_saved); }
-
- private:
-  int m_saved;
-};
+// Keeps the thread counts as they were.
+using ::ovtest::ThreadCountGuard;
 
 }  // namespace shelltest
 

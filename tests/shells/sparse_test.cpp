@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArrays{"Decreasing", [](FakeSparse& A) { A.outer = {0, 2, 1}; A.nz = 1; },
                   "Invalid compressed arrays of input matrix!"},
         BadArrays{"NullValues", [](FakeSparse& A) { std::vector<double>().swap(A.vals); }, "Invalid nullptr of input matrix!"}),
-    [](const ::testing::TestParamInfo<BadArrays>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 TEST(SparseShellChecks, SolvesNeedAComputeAndMatchingSizes) {
   const OvCSRMatrix<double, int> A = CsrOf(ToCsr(4, 4, Spd()));

@@ -167,6 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"SparseQR", Direct<OvSparseQRSolver<double, int, 4, 2>, true>(), "-U---x"},
         Row{"SparseLLT", Direct<OvSparseLLTSolver<double, int, 4>, true>(), "-P---x"},
         Row{"SparseLDLT", Direct<OvSparseLDLTSolver<double, int, 4>, true>(), "-P---x"}),
-    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "solvers_support.h"
 
 using namespace ORVANE::Matrix;
-using ovtest::CsrSystem;
+using ovtest::CsrArrays;
 
 namespace {
 
@@ -19,11 +19,12 @@ struct Combination {
   bool symmetric;       // the SPD fixture (else the nonsymmetric one)
 };
 
-std::string Name(const testing::TestParamInfo<Combination>& info) {
-  const Combination& c = info.param;
+std::string NameOf(const Combination& c) {
   return c.solver + "_" + (c.precond.empty() ? std::string("NONE") : c.precond) +
          (c.symmetric ? "_spd" : "_nonsym");
 }
+std::string Name(const testing::TestParamInfo<Combination>& info) { return NameOf(info.param); }
+void PrintTo(const Combination& c, std::ostream* os) { *os << NameOf(c); }
 
 std::vector<Combination> AllCombinations() {
   std::vector<Combination> all;
@@ -45,10 +46,10 @@ class EndToEnd : public testing::TestWithParam<Combination> {};
 
 TEST_P(EndToEnd, SolvesToTheRequestedTolerance) {
   const Combination& c = GetParam();
-  const CsrSystem sys = c.symmetric ? ovtest::Laplacian2D(30) : ovtest::ConvectionDiffusion2D(30, 2.0);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs();
-  OvDenseVector<double> x(static_cast<OvUInt64>(sys.n), 0.0);
+  const CsrArrays sys = c.symmetric ? ovtest::Laplacian2D(30) : ovtest::ConvectionDiffusion2D(30, 2.0);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs);
+  OvDenseVector<double> x(static_cast<OvUInt64>(sys.rows), 0.0);
 
   OvLinIterSparseFactory<double, int> factory;
   OvLinIterSparseSolver<double, int>* solver = factory.CreateSolver(c.solver);
@@ -66,34 +67,59 @@ TEST_P(EndToEnd, SolvesToTheRequestedTolerance) {
     ovtest::CoutCapture capture;
     status = solver->OvSolve(A, b, x);
   }
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(solver->GetErrFlag(), 1);
+  EXPECT_EQ(status, OvStatus::Success);
+  EXPECT_EQ(solver->GetErrFlag(), OvStatus::Success);
   EXPECT_GT(solver->GetIterStep(), 0u);
-  EXPECT_LT(sys.RelativeResidual(x), 1e-8);
+  EXPECT_LT(sys.RelativeResidual(x.data()), 1e-8);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSolversAndPreconditioners, EndToEnd, testing::ValuesIn(AllCombinations()), Name);
 
 // The normalising solve scales the system but returns the solution of the original one.
 TEST(EndToEndNormalized, ScaledSolveGivesTheOriginalSolution) {
-  CsrSystem sys = ovtest::ConvectionDiffusion2D(20, 1.0);
-  for (int i = 0; i < sys.n; ++i) {
+  CsrArrays sys = ovtest::ConvectionDiffusion2D(20, 1.0);
+  for (int i = 0; i < sys.rows; ++i) {
     // Row and column scaling by s_i keeps the matrix nonsymmetric with a varying diagonal.
     for (int p = sys.rowStart[i]; p < sys.rowStart[i + 1]; ++p)
       sys.values[p] *= (1.0 + 0.01 * (i % 7)) * (1.0 + 0.01 * (sys.colIndex[p] % 7));
   }
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs();
-  OvDenseVector<double> x(static_cast<OvUInt64>(sys.n), 0.0);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs);
+  OvDenseVector<double> x(static_cast<OvUInt64>(sys.rows), 0.0);
 
   OvLinGMRESSparseSolver<double, int> solver;
   OvLinJacobiSparsePrecond<double, int> jacobi;
   solver.SetPreconditioner(&jacobi, true);
   solver.SetTolerance(1e-11, true);
   ovtest::CoutCapture capture;
-  EXPECT_EQ(solver.OvSolve(A, b, x, true), 1);
+  EXPECT_EQ(solver.OvSolve(A, b, x, true), OvStatus::Success);
   EXPECT_TRUE(solver.IsEquNormalized());
-  EXPECT_LT(sys.RelativeResidual(x), 1e-8);
+  EXPECT_LT(sys.RelativeResidual(x.data()), 1e-8);
 }
 
 }  // namespace
+
+// The singular and the indefinite model problems. PCG from zero keeps its iterates orthogonal to
+// the kernel of the singular graph Laplacian, so it finds the chosen solution itself; full GMRES
+// solves the indefinite shifted Laplacian, which has one solution.
+TEST(EndToEndModelProblems, SingularAndIndefiniteSystemsGiveTheChosenSolution) {
+  struct Case {
+    const char* name;
+    CsrArrays sys;
+    OvLinIterSparseSolver<double, int>* solver;
+  };
+  OvLinPCGSparseSolver<double, int> pcg;
+  OvLinGMRESSparseSolver<double, int> gmres(nullptr, 1000, 1, 200);
+  const Case cases[] = {{"singular", ovtest::SingularLaplacian2D(12), &pcg},
+                        {"indefinite", ovtest::ShiftedLaplacian2D(12, 1.0), &gmres}};
+  for (const Case& c : cases) {
+    OvCSRMatrix<double, int> A = c.sys.As<OvCSRMatrix<double, int>>();
+    OvDenseVector<double> b(c.sys.rhs), x(static_cast<OvUInt64>(c.sys.rows), 0.0);
+    c.solver->SetTolerance(1e-12, true);
+    ovtest::CoutCapture capture;
+    EXPECT_EQ(c.solver->OvSolve(A, b, x), OvStatus::Success) << c.name;
+    EXPECT_LT(c.sys.RelativeResidual(x.data()), 1e-10) << c.name;
+    for (int i = 0; i < c.sys.rows; ++i)
+      EXPECT_NEAR(x.data()[i], c.sys.solution[i], 1e-8) << c.name << " " << i;
+  }
+}

@@ -78,11 +78,11 @@ TEST(SolverHandle, PcgConstructedWithIlu0KeepsIt) {
   EXPECT_TRUE(pcg.IsPrecondExist());
   EXPECT_EQ(pcg.GetPrecondType(), OvPreCondType::ILU0);
 
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(10);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs(), x(static_cast<OvUInt64>(sys.n), 0.0);
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(10);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   ovtest::CoutCapture capture;
-  EXPECT_EQ(pcg.OvSolve(A, b, x), 1);
+  EXPECT_EQ(pcg.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_NE(capture.str().find("start to iterations with preconditioned ViZuzaro..."), std::string::npos);
   EXPECT_TRUE(ilu0.IsFactorized());
 }
@@ -90,7 +90,7 @@ TEST(SolverHandle, PcgConstructedWithIlu0KeepsIt) {
 TEST(SolverHandle, NullOperatorSetsThirtyFour) {
   OvLinPCGSparseSolver<double, int> solver;
   solver.SetSpmvOp(nullptr);
-  EXPECT_EQ(solver.GetErrFlag(), 34);
+  EXPECT_EQ(solver.GetErrFlag(), OvStatus::InvalidInput);
 }
 
 TEST(SolverHandle, RestartNumbers) {
@@ -122,12 +122,7 @@ TEST(SolverHandle, ConstructorChecks) {
        [] { OvLinGMRESSparseSolver<double, int> s(nullptr, 10, 0, 30); }},
   };
   for (const auto& c : cases) {
-    try {
-      c.second();
-      ADD_FAILURE() << "no failure for " << c.first;
-    } catch (const OvCheckFailure& e) {
-      EXPECT_EQ(e.message(), c.first);
-    }
+    EXPECT_OV_CHECK(c.second(), c.first);
   }
 }
 
@@ -141,29 +136,29 @@ TEST(SolverHandle, CopiesShareOneCore) {
   EXPECT_EQ(assigned.GetMaxIterationStep(), 77u);
   delete original;  // the core lives on in the copies
 
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(8);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs(), x(static_cast<OvUInt64>(sys.n), 0.0);
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(8);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   ovtest::CoutCapture capture;
-  EXPECT_EQ(copy.OvSolve(A, b, x), 1);
+  EXPECT_EQ(copy.OvSolve(A, b, x), OvStatus::Success);
   EXPECT_EQ(assigned.GetIterStep(), copy.GetIterStep());
   EXPECT_EQ(assigned.GetError(), copy.GetError());
 }
 
 TEST(SolverHandle, MovedFromArgumentsAreRefusedWithThirtyFour) {
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(4);
-  OvCSRMatrix<double, int> A = sys.Matrix();
-  OvDenseVector<double> b = sys.Rhs(), x(static_cast<OvUInt64>(sys.n), 0.0);
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(4);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  OvDenseVector<double> b(sys.rhs), x(static_cast<OvUInt64>(sys.rows), 0.0);
   OvLinPCGSparseSolver<double, int> solver;
 
   OvCSRMatrix<double, int> movedA(std::move(A));
-  EXPECT_EQ(solver.OvSolve(A, b, x), 34);
-  EXPECT_EQ(solver.GetErrFlag(), 34);
+  EXPECT_EQ(solver.OvSolve(A, b, x), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.GetErrFlag(), OvStatus::InvalidInput);
   OvDenseVector<double> movedB(std::move(b));
-  EXPECT_EQ(solver.OvSolve(movedA, b, x), 34);
-  EXPECT_EQ(solver.OvSolveWithGuess(movedA, movedB, b, x), 34);
-  EXPECT_EQ(solver.OvSolve(movedA, b, x, true), 34);
-  EXPECT_EQ(solver.OvSolve(b, x), 34);
+  EXPECT_EQ(solver.OvSolve(movedA, b, x), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.OvSolveWithGuess(movedA, movedB, b, x), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.OvSolve(movedA, b, x, true), OvStatus::InvalidInput);
+  EXPECT_EQ(solver.OvSolve(b, x), OvStatus::InvalidInput);
 }
 
 TEST(PrecondHandle, RelaxCoeffPerKind) {
@@ -176,8 +171,8 @@ TEST(PrecondHandle, RelaxCoeffPerKind) {
 }
 
 TEST(PrecondHandle, CopiesShareTheFactorisation) {
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(5);
-  OvCSRMatrix<double, int> A = sys.Matrix();
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(5);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
   OvLinILU0SparsePrecond<double, int>* first = new OvLinILU0SparsePrecond<double, int>();
   OvLinILU0SparsePrecond<double, int> second(*first);
   OvLinILU0SparsePrecond<double, int> third;
@@ -231,10 +226,11 @@ TEST(PrecondHandle, SolveBeforeComputeReturnsTwentySevenExceptIdentity) {
   OvDenseVector<double> rhs(3, 1.0), res(3, -5.0);
   ovtest::CoutCapture capture;
   for (OvLinSparsePrecond<double, int>* kind : kinds) {
-    EXPECT_EQ(kind->solve(rhs, res), 27) << static_cast<int>(kind->GetPrecondType());
+    EXPECT_EQ(kind->solve(rhs, res),
+              OvStatus::PrecondNotComputed) << static_cast<int>(kind->GetPrecondType());
     EXPECT_EQ(res[0], -5.0);
   }
-  EXPECT_NE(k.identity.solve(rhs, res), 27);
+  EXPECT_NE(k.identity.solve(rhs, res), OvStatus::PrecondNotComputed);
 }
 
 TEST(PrecondHandle, BaseVectorSolveChecksSizes) {
@@ -250,18 +246,18 @@ TEST(PrecondHandle, BaseVectorSolveChecksSizes) {
 }
 
 TEST(PrecondHandle, BackwardSweepsAreReachable) {
-  const ovtest::CsrSystem sys = ovtest::Laplacian2D(4);
-  OvCSRMatrix<double, int> A = sys.Matrix();
+  const ovtest::CsrArrays sys = ovtest::Laplacian2D(4);
+  OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
   OvLinGSSparsePrecond<double, int> gs;
   OvLinSORSparsePrecond<double, int> sor;
   sor.SetRelaxCoeff(1.0);
   gs.compute(A);
   sor.compute(A);
-  OvDenseVector<double> rhs = sys.Rhs(), a(static_cast<OvUInt64>(sys.n), 0.0), c(static_cast<OvUInt64>(sys.n), 0.0);
-  EXPECT_EQ(gs.bsolve(rhs, a), 1);
-  EXPECT_EQ(sor.bsolve(rhs, c), 1);
+  OvDenseVector<double> rhs(sys.rhs), a(static_cast<OvUInt64>(sys.rows), 0.0), c(static_cast<OvUInt64>(sys.rows), 0.0);
+  EXPECT_EQ(gs.bsolve(rhs, a), OvStatus::Success);
+  EXPECT_EQ(sor.bsolve(rhs, c), OvStatus::Success);
   // SOR with factor 1 is Gauss-Seidel.
-  for (int i = 0; i < sys.n; ++i) EXPECT_NEAR(a[i], c[i], 1e-14);
+  for (int i = 0; i < sys.rows; ++i) EXPECT_NEAR(a[i], c[i], 1e-14);
 }
 
 }  // namespace

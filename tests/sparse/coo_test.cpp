@@ -13,7 +13,6 @@ using ORVANE::Matrix::OvCOOMatrix;
 using ORVANE::Matrix::OvCSCMatrix;
 using ORVANE::Matrix::OvCSRMatrix;
 using ORVANE::Matrix::OvSparseMatrixI;
-using ovtest::CheckMessage;
 
 namespace {
 
@@ -45,6 +44,7 @@ struct BaseCase {
   std::vector<E> entries;
   Table expected;
 };
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << c.name; }
 
 class CooConversions : public ::testing::TestWithParam<BaseCase> {};
 
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{
             "OneBasedFirstRowTwo", 3, 3, {{2, 3, 5}, {1, 1, 1}}, {{1, 0, 0}, {0, 0, 5}, {0, 0, 0}}},
         BaseCase{"NoEntries", 2, 3, {}, {{0, 0, 0}, {0, 0, 0}}}),
-    [](const ::testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 
 TEST(Coo, LowerTriangleToFullMatrix) {
   OvCSRMatrix<double, int> full;
@@ -105,10 +105,8 @@ TEST(Coo, LowerTriangleToFullMatrix) {
   Make(2, 2, {{1, 0, 1}, {0, 0, 4}}).LowerCOO2FullEigenCSR(full);
   EXPECT_EQ(Dense(full), (Table{{4, 1}, {1, 0}}));
   // The mirror of (2, 0) lies outside a 3 x 2 matrix.
-  EXPECT_EQ(CheckMessage([&] {
-              Make(3, 2, {{2, 0, 1}}).LowerCOO2FullEigenCSR(full);
-            }),
-            "The mirrored COO entry is out of the matrix range");
+  EXPECT_OV_CHECK(Make(3, 2, {{2, 0, 1}}).LowerCOO2FullEigenCSR(full),
+                  "The mirrored COO entry is out of the matrix range");
 }
 
 TEST(Coo, RawCsrArrays) {
@@ -153,11 +151,11 @@ TEST(Coo, IndicesOutsideTheMatrixAreRefused) {
   for (const auto& [entries, msg] : cases) {
     SCOPED_TRACE(msg);
     Coo m = Make(2, 2, entries);
-    EXPECT_EQ(CheckMessage([&] { m.COO2CSR(csr); }), msg);
-    EXPECT_EQ(CheckMessage([&] { m.COO2CSC(csc); }), msg);
-    EXPECT_EQ(CheckMessage([&] { m.LowerCOO2FullEigenCSR(csr); }), msg);
-    EXPECT_EQ(CheckMessage([&] { m.COO2CSR(&rs, &ci, &v); }), msg);
-    EXPECT_EQ(CheckMessage([&] { m.printBlock(0, 0, 1, 1); }), msg);
+    EXPECT_OV_CHECK(m.COO2CSR(csr), msg);
+    EXPECT_OV_CHECK(m.COO2CSC(csc), msg);
+    EXPECT_OV_CHECK(m.LowerCOO2FullEigenCSR(csr), msg);
+    EXPECT_OV_CHECK(m.COO2CSR(&rs, &ci, &v), msg);
+    EXPECT_OV_CHECK(m.printBlock(0, 0, 1, 1), msg);
   }
   EXPECT_EQ(rs, nullptr);
   EXPECT_EQ(csr.Coeff(0, 0), 9.0);  // targets are left as they were
@@ -195,7 +193,7 @@ TEST(Coo, GrowingAndResizing) {
 
   m.SetValue(1, 1, 1, 8.0);
   EXPECT_EQ(m(1, 1), 8.0);
-  EXPECT_EQ(CheckMessage([&] { m.SetValue(2, 0, 0, 1.0); }), "Invalid entry position");
+  EXPECT_OV_CHECK(m.SetValue(2, 0, 0, 1.0), "Invalid entry position");
 }
 
 TEST(Coo, IdentityAndElementAccess) {
@@ -208,7 +206,7 @@ TEST(Coo, IdentityAndElementAccess) {
     EXPECT_EQ(m.innerIndexPtr()[i], i);
     EXPECT_EQ(m.valuePtr()[i], 1.0);
   }
-  EXPECT_EQ(CheckMessage([] { Coo(2, 3).setIdentity(); }), "ONLY FOR SQUARED MATRICES ");
+  EXPECT_OV_CHECK(Coo(2, 3).setIdentity(), "ONLY FOR SQUARED MATRICES ");
 
   m.push_back(1, 1, 5.0);  // (1, 1) stored twice: operator() finds the first
   m(1, 1) = 2.0;
@@ -283,7 +281,7 @@ TEST(Coo, CopiesShareOneCore) {
   EXPECT_EQ(assigned.nonZeros(), 2u);
 }
 
-class CooPrint : public ovtest::CoutCapture {};
+class CooPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(CooPrint, ArraysAndTriplets) {
   Coo m = Make(2, 2, {{0, 1, 1.5}, {1, 0, 2}});
@@ -305,8 +303,8 @@ TEST_F(CooPrint, Block) {
   EXPECT_EQ(Take(), "4.000       0.000       \n0.000       2.000       \n");
   oneBased.printBlock(1, 1, 1, 1);
   EXPECT_EQ(Take(), "2.000       \n");
-  EXPECT_EQ(CheckMessage([&] { oneBased.printBlock(1, 0, 2, 1); }), "Invalid access index");
-  EXPECT_EQ(CheckMessage([&] { oneBased.printBlock(-1, 0, 1, 1); }), "Invalid access index");
+  EXPECT_OV_CHECK(oneBased.printBlock(1, 0, 2, 1), "Invalid access index");
+  EXPECT_OV_CHECK(oneBased.printBlock(-1, 0, 1, 1), "Invalid access index");
   EXPECT_EQ(Take(), "");
 
   OvCOOMatrix<int, OvInt64> ints(2, 2);

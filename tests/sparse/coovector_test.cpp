@@ -5,7 +5,6 @@
 #include "sparse_support.h"
 
 using ORVANE::Matrix::OvCOOVector;
-using ovtest::CheckMessage;
 
 namespace {
 
@@ -16,6 +15,7 @@ struct ListCase {
   std::vector<int> rowStart, colIndex;
   std::vector<double> values;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class CooVectorTable : public ::testing::TestWithParam<ListCase> {};
 
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 1}, {1}, {7.0}},
         ListCase{"EmptyListBase0", 3, 2, 0, 0, {}, {0, 0, 0, 0}, {}, {}},
         ListCase{"EmptyListBase1", 2, 2, 1, 1, {}, {1, 1, 1}, {}, {}}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+    ovtest::NameOfRow());
 // clang-format on
 
 TEST(CooVector, SixtyFourBitUnsignedIndices) {
@@ -81,16 +81,13 @@ TEST(CooVector, ReadsOnlyTheFirstNnzSortedEntries) {
 TEST(CooVector, Failures) {
   std::vector<int> rs, ci;
   std::vector<double> v;
-  EXPECT_EQ(CheckMessage([] {
-              OvCOOVector<double, int>({{0, 0, 1.0}}, 1, 1, 0, 0);
-            }),
-            "Invalid input nnz, nnz should larger than zero!");
-  EXPECT_EQ(CheckMessage([] { OvCOOVector<double, int>(2, 2, 0).SortForCsr(); }),
-            "The coo vector is empty!");
+  EXPECT_OV_CHECK(([&] { OvCOOVector<double, int>({{0, 0, 1.0}}, 1, 1, 0, 0); })(),
+                  "Invalid input nnz, nnz should larger than zero!");
+  EXPECT_OV_CHECK(([&] { OvCOOVector<double, int>(2, 2, 0).SortForCsr(); })(), "The coo vector is empty!");
 
   // An entry count above the entries given is refused when the list is made, not at conversion.
-  EXPECT_EQ(CheckMessage([] { OvCOOVector<double, int>({{0, 0, 1.0}}, 2, 2, 2, 0); }),
-            "Invalid input nnz, nnz exceeds the number of coo entries!");
+  EXPECT_OV_CHECK(([] { OvCOOVector<double, int>({{0, 0, 1.0}}, 2, 2, 2, 0); })(),
+                  "Invalid input nnz, nnz exceeds the number of coo entries!");
 
   // Row 2 of a 2-row zero-based list, and row 0 of a one-based list, lie outside the matrix;
   // the message names the entry, the index and the count.
@@ -106,13 +103,13 @@ TEST(CooVector, Failures) {
     bad.PushBack({1, 1, 1.0});
     bad.PushBack(c.entry);
     rs = {42};
-    EXPECT_EQ(CheckMessage([&] { bad.COO2CSR(0, rs, ci, v); }), c.message);
+    EXPECT_OV_CHECK(bad.COO2CSR(0, rs, ci, v), c.message);
     EXPECT_EQ(rs, std::vector<int>{42});  // nothing written
   }
   OvCOOVector<double, int> oneBased(2, 2, 1);
   oneBased.PushBack({0, 1, 1.0});
-  EXPECT_EQ(CheckMessage([&] { oneBased.COO2CSR(0, rs, ci, v); }),
-            "The coo entry 0 has row index 0 outside the 2 rows numbered from 1");
+  EXPECT_OV_CHECK(oneBased.COO2CSR(0, rs, ci, v),
+                  "The coo entry 0 has row index 0 outside the 2 rows numbered from 1");
 }
 
 TEST(CooVector, CopiesShareOneList) {
@@ -138,7 +135,7 @@ TEST(CooVector, CopiesShareOneList) {
   EXPECT_EQ(assigned.Nonzeros(), 2);
 }
 
-class CooVectorPrint : public ovtest::CoutCapture {};
+class CooVectorPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(CooVectorPrint, EntriesInCurrentOrder) {
   OvCOOVector<double, int> empty(2, 2, 0);

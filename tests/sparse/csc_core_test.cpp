@@ -8,7 +8,6 @@
 
 using ORVANE::Matrix::OvCSCMatrixCore;
 using ORVANE::Matrix::OvCSRMatrixCore;
-using ovtest::CheckMessage;
 
 namespace {
 
@@ -50,10 +49,10 @@ TEST(CscCore, ClearAndMissingMatrix) {
   OvCSCMatrixCore<double, int> moved(std::move(source));
   target = source;  // from a core without a matrix: the target loses its own
   EXPECT_EQ(target.m_Matrix, nullptr);
-  EXPECT_EQ(CheckMessage([&] { target.rows(); }), "this->m_Matrix");
-  EXPECT_EQ(CheckMessage([&] { target.Resize(1, 1); }), "this->m_Matrix");
-  EXPECT_EQ(CheckMessage([&] { target.Coeff(0, 0); }), "this->m_Matrix");
-  EXPECT_EQ(CheckMessage([&] { target(0, 0); }), "Invalid access index");
+  EXPECT_OV_CHECK(target.rows(), "this->m_Matrix");
+  EXPECT_OV_CHECK(target.Resize(1, 1), "this->m_Matrix");
+  EXPECT_OV_CHECK(target.Coeff(0, 0), "this->m_Matrix");
+  EXPECT_OV_CHECK(target(0, 0), "Invalid access index");
   target = moved;  // and back: a new copy
   EXPECT_EQ(target.rows(), 2u);
   EXPECT_EQ(target.m_m, 2);
@@ -87,12 +86,11 @@ TEST(CscCore, ArithmeticKeepsThePattern) {
   EXPECT_EQ(q.Coeff(0, 1), 0);
   EXPECT_EQ(q.nonZeros(), 3u);
   EXPECT_EQ((core * 0).nonZeros(), 3u);
-  EXPECT_EQ(CheckMessage([&] { core / 0; }), "Division by zero !");
+  EXPECT_OV_CHECK(core / 0, "Division by zero !");
   ORVANE::Matrix::OvVectorCore<OvInt64> x(3);
-  EXPECT_EQ(CheckMessage([&] { core.MultVec(x); }),
-            "The Matrix size does not match the vector size!");
+  EXPECT_OV_CHECK(core.MultVec(x), "The Matrix size does not match the vector size!");
   OvCSCMatrixCore<double, int> rect(2, 3);
-  EXPECT_EQ(CheckMessage([&] { rect.SetIdentity(); }), "The Matrix size is not squared matrix!");
+  EXPECT_OV_CHECK(rect.SetIdentity(), "The Matrix size is not squared matrix!");
 }
 
 }  // namespace
@@ -100,9 +98,9 @@ TEST(CscCore, ArithmeticKeepsThePattern) {
 namespace {
 
 TEST(CscCore, NegativeSizesAreRefused) {
-  EXPECT_EQ(CheckMessage([] { OvCSCMatrixCore<double, int>(-1, 2); }), "Invalid matrix size");
+  EXPECT_OV_CHECK(([&] { OvCSCMatrixCore<double, int>(-1, 2); })(), "Invalid matrix size");
   OvCSCMatrixCore<double, int> core(2);
-  EXPECT_EQ(CheckMessage([&] { core.Resize(2, -3); }), "Invalid matrix size");
+  EXPECT_OV_CHECK(core.Resize(2, -3), "Invalid matrix size");
   EXPECT_EQ(core.m_n, 2);
 }
 

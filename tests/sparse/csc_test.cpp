@@ -13,7 +13,7 @@
 using ORVANE::Matrix::OvCSCMatrix;
 using ORVANE::Matrix::OvCSRMatrix;
 using ORVANE::Matrix::OvDenseVector;
-using ovtest::CheckMessage;
+using ovtest::CheckMessageOf;
 
 namespace {
 
@@ -58,12 +58,11 @@ TEST(Csc, MalformedArraysAreRefused) {
   const int rows[] = {0, 1, 0}, badRows[] = {0, 3, 0};
   const double v[] = {1, 2, 3};
   const int decreasing[] = {0, 2, 1}, good[] = {0, 2, 3};
-  EXPECT_EQ(CheckMessage([&] { Csc(3, 2, 3, decreasing, rows, v); }),
-            "Invalid input column start array");
-  EXPECT_EQ(CheckMessage([&] { Csc(3, 2, 3, good, badRows, v); }), "Invalid input row index");
+  EXPECT_OV_CHECK(Csc(3, 2, 3, decreasing, rows, v), "Invalid input column start array");
+  EXPECT_OV_CHECK(Csc(3, 2, 3, good, badRows, v), "Invalid input row index");
   const int unsorted[] = {1, 0, 0};
   EXPECT_NE(
-      CheckMessage([&] { Csc(3, 2, 3, good, unsorted, v); }).find("Invalid ordered insertion"),
+      CheckMessageOf([&] { Csc(3, 2, 3, good, unsorted, v); }).find("Invalid ordered insertion"),
       std::string::npos);
 }
 
@@ -80,8 +79,8 @@ TEST(Csc, ElementAccess) {
   EXPECT_EQ(m.nonZeros(), 4u);
   EXPECT_FALSE(m.isCompressed());
   EXPECT_EQ(m.Coeff(0, 1), 7.0);
-  EXPECT_EQ(CheckMessage([&] { m(3, 0); }), "Invalid access index");
-  EXPECT_EQ(CheckMessage([&] { m(0, 2); }), "Invalid access index");
+  EXPECT_OV_CHECK(m(3, 0), "Invalid access index");
+  EXPECT_OV_CHECK(m(0, 2), "Invalid access index");
   m.CoeffReff(2, 1) = 4;
   m.Insert(1, 0) = 3;
   EXPECT_EQ(Dense(m), (std::vector<std::vector<double>>{{1, 7}, {3, 5}, {0, 4}}));
@@ -98,13 +97,13 @@ TEST(Csc, CopiesMovesAndSwap) {
   Csc moved(std::move(m));
   EXPECT_EQ(moved.nonZeros(), 3u);
   EXPECT_EQ(Csc(m).rows(), 0u);  // a copy of a matrix without a core is 0 x 0
-  EXPECT_EQ(CheckMessage([&] { m.Coeff(0, 0); }), "this->pimpl->core");
-  EXPECT_EQ(CheckMessage([&] { m(0, 0); }), "this->pimpl->core");
-  EXPECT_EQ(CheckMessage([&] { m.CoeffReff(0, 0); }), "this->pimpl->core");
+  EXPECT_OV_CHECK(m.Coeff(0, 0), "this->pimpl->core");
+  EXPECT_OV_CHECK(m(0, 0), "this->pimpl->core");
+  EXPECT_OV_CHECK(m.CoeffReff(0, 0), "this->pimpl->core");
 
   Csc target = MakeThreeByTwo();
   target = m;  // from a matrix without a core: the target loses its core
-  EXPECT_EQ(CheckMessage([&] { target.Coeff(0, 0); }), "this->pimpl->core");
+  EXPECT_OV_CHECK(target.Coeff(0, 0), "this->pimpl->core");
   target = copy;  // to a matrix without a core: it gets a new one
   EXPECT_EQ(Dense(target), Dense(copy));
   target = target;
@@ -112,7 +111,7 @@ TEST(Csc, CopiesMovesAndSwap) {
 
   m.Swap(copy);  // the core moves over; copy is left without one
   EXPECT_EQ(m.nonZeros(), 3u);
-  EXPECT_EQ(CheckMessage([&] { copy.Coeff(0, 0); }), "this->pimpl->core");
+  EXPECT_OV_CHECK(copy.Coeff(0, 0), "this->pimpl->core");
   copy = std::move(m);
   EXPECT_EQ(copy.nonZeros(), 3u);
 }
@@ -138,7 +137,7 @@ TEST(Csc, ResizeClearZerosIdentity) {
   EXPECT_EQ(wide.nonZeros(), 0u);
 
   Csc rect(3, 4);
-  EXPECT_EQ(CheckMessage([&] { rect.SetIdentity(); }), "The Matrix size is not squared matrix!");
+  EXPECT_OV_CHECK(rect.SetIdentity(), "The Matrix size is not squared matrix!");
   Csc sq(3);
   sq.CoeffReff(0, 2) = 9;
   sq.SetIdentity();
@@ -159,8 +158,7 @@ TEST(Csc, StorageModes) {
   m.Reserve(std::vector<int>{1, 1});
   EXPECT_FALSE(m.isCompressed());
   EXPECT_EQ(Dense(m), Dense(MakeThreeByTwo()));
-  EXPECT_EQ(CheckMessage([&] { m.Reserve(std::vector<int>{1}); }),
-            "The reserve size vector is shorter than the column count");
+  EXPECT_OV_CHECK(m.Reserve(std::vector<int>{1}), "The reserve size vector is shorter than the column count");
   Csc fresh = MakeThreeByTwo();
   fresh.Insert(0, 1) = 1;
   EXPECT_FALSE(fresh.isCompressed());
@@ -185,7 +183,7 @@ TEST(Csc, NewMatrices) {
   EXPECT_EQ(p.cols(), 4u);
   EXPECT_EQ(p.Coeff(0, 3), 6.0);
   EXPECT_EQ(p.Coeff(0, 0), 1.0);
-  EXPECT_NE(CheckMessage([&] { a.MultMat(a); }).find("invalid matrix product"), std::string::npos);
+  EXPECT_NE(CheckMessageOf([&] { a.MultMat(a); }).find("invalid matrix product"), std::string::npos);
 
   Csc zeros = MakeThreeByTwo();
   Csc twice = zeros * 2.0;
@@ -225,9 +223,8 @@ TEST(Csc, ReductionsAndProducts) {
   EXPECT_EQ(y[2], 0.0);
   EXPECT_EQ((m * x)[1], 15.0);
   OvDenseVector<double> wrong{1.0, 2.0, 3.0};
-  EXPECT_EQ(CheckMessage([&] { m.MultVec(wrong); }),
-            "The Matrix size does not match the vector size!");
-  EXPECT_EQ(CheckMessage([&] { m* wrong; }), "The Matrix size does not match the vector size!");
+  EXPECT_OV_CHECK(m.MultVec(wrong), "The Matrix size does not match the vector size!");
+  EXPECT_OV_CHECK(m* wrong, "The Matrix size does not match the vector size!");
 }
 
 TEST(Csc, ComplexInstance) {
@@ -258,12 +255,12 @@ TEST(Csc, IntegerInstance) {
   EXPECT_EQ(third.Coeff(1, 0), -2);
   EXPECT_EQ(third.Coeff(0, 1), 0);
   EXPECT_EQ(third.nonZeros(), 3u);  // the quotient 0 stays stored
-  EXPECT_EQ(CheckMessage([&] { m / 0; }), "Division by zero !");
-  EXPECT_EQ(CheckMessage([&] { IntCsc(2) / 0; }), "Division by zero !");
+  EXPECT_OV_CHECK(m / 0, "Division by zero !");
+  EXPECT_OV_CHECK(IntCsc(2) / 0, "Division by zero !");
   EXPECT_EQ((m / -1).Coeff(1, 0), 7);
   IntCsc minimum(1, 1);
   minimum.CoeffReff(0, 0) = LLONG_MIN;
-  EXPECT_EQ(CheckMessage([&] { minimum / -1; }), "Integer overflow in division !");
+  EXPECT_OV_CHECK(minimum / -1, "Integer overflow in division !");
   EXPECT_EQ(m.Sum(), 2);
 
   IntCsc norm(2, 1);
@@ -286,13 +283,13 @@ TEST(Csc, SetFromUpperTriangleCoo) {
   Csc one;
   one.SetFromUpperTriangleCOO(values, r1, c1, 2, 2, 1);
   EXPECT_EQ(Dense(one), Dense(m));
-  EXPECT_EQ(CheckMessage([&] { one.SetFromUpperTriangleCOO(values, r1, c1, 2, 2, 2); }),
-            "The input start value should be 0 or 1");
-  EXPECT_EQ(CheckMessage([&] { one.SetFromUpperTriangleCOO(values, r1, c1, 2, 2, -1); }),
-            "The input start value should be 0 or 1");
+  EXPECT_OV_CHECK(one.SetFromUpperTriangleCOO(values, r1, c1, 2, 2, 2),
+                  "The input start value should be 0 or 1");
+  EXPECT_OV_CHECK(one.SetFromUpperTriangleCOO(values, r1, c1, 2, 2, -1),
+                  "The input start value should be 0 or 1");
   std::vector<int> outside{0, 2};
-  EXPECT_EQ(CheckMessage([&] { one.SetFromUpperTriangleCOO(values, r0, outside, 2, 2, 0); }),
-            "The input index is out of the matrix range");
+  EXPECT_OV_CHECK(one.SetFromUpperTriangleCOO(values, r0, outside, 2, 2, 0),
+                  "The input index is out of the matrix range");
   EXPECT_EQ(Dense(one), Dense(m));  // unchanged
 
   std::vector<double> both{2, 3};
@@ -309,7 +306,7 @@ TEST(Csc, SetFromUpperTriangleCoo) {
   EXPECT_EQ(sym.nonZeros(), 0u);
 }
 
-class CscPrint : public ovtest::CoutCapture {};
+class CscPrint : public ovtest::CapturedOutputTest {};
 
 TEST_F(CscPrint, EigenListingOfTheIdentity) {
   Csc id(2);

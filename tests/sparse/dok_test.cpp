@@ -6,7 +6,6 @@
 #include "sparse_support.h"
 
 using ORVANE::Matrix::OvDOKMatrixCore;
-using ovtest::CheckMessage;
 
 namespace {
 
@@ -85,14 +84,14 @@ TEST(Dok, EliminateRowFailures) {
   Dok dok = MakeTwoByThree();
   std::vector<double> rhs{10, 20}, shortRhs{10}, longRhs{1, 2, 3};
   const std::string range = "The input index are out of the matrix range";
-  EXPECT_EQ(CheckMessage([&] { dok.EliminateRow(3, 0, 1, 1e-10, rhs); }), range);
-  EXPECT_EQ(CheckMessage([&] { dok.EliminateRow(0, 2, 1, 1e-10, rhs); }), range);
-  EXPECT_EQ(CheckMessage([&] { dok.EliminateRow(0, 0, 2, 1e-10, rhs); }), range);
-  EXPECT_EQ(CheckMessage([&] { dok.EliminateRow(0, 1, 1, 1e-10, rhs); }),
-            "The source row and the destination row must differ");
+  EXPECT_OV_CHECK(dok.EliminateRow(3, 0, 1, 1e-10, rhs), range);
+  EXPECT_OV_CHECK(dok.EliminateRow(0, 2, 1, 1e-10, rhs), range);
+  EXPECT_OV_CHECK(dok.EliminateRow(0, 0, 2, 1e-10, rhs), range);
+  EXPECT_OV_CHECK(dok.EliminateRow(0, 1, 1, 1e-10, rhs),
+                  "The source row and the destination row must differ");
   for (auto* bad : {&shortRhs, &longRhs})
-    EXPECT_EQ(CheckMessage([&] { dok.EliminateRow(0, 0, 1, 1e-10, *bad); }),
-              "The right hand side vector must be empty or hold one entry per row");
+    EXPECT_OV_CHECK(dok.EliminateRow(0, 0, 1, 1e-10, *bad),
+                    "The right hand side vector must be empty or hold one entry per row");
   EXPECT_EQ(dok.m_dok[1], (Row{{0, 1.0}, {2, 3.0}}));  // nothing changed
 }
 
@@ -108,10 +107,10 @@ TEST(Dok, RemoveEntry) {
 
   const std::string negative = "The input index should be larger or equal to 0!";
   const std::string range = "The input index are out of the matrix range";
-  EXPECT_EQ(CheckMessage([&] { dok.RemoveEntry(-1, 0); }), negative);
-  EXPECT_EQ(CheckMessage([&] { dok.RemoveEntry(0, -1); }), negative);
-  EXPECT_EQ(CheckMessage([&] { dok.RemoveEntry(2, 0); }), range);
-  EXPECT_EQ(CheckMessage([&] { dok.RemoveEntry(0, 3); }), range);
+  EXPECT_OV_CHECK(dok.RemoveEntry(-1, 0), negative);
+  EXPECT_OV_CHECK(dok.RemoveEntry(0, -1), negative);
+  EXPECT_OV_CHECK(dok.RemoveEntry(2, 0), range);
+  EXPECT_OV_CHECK(dok.RemoveEntry(0, 3), range);
   EXPECT_EQ(dok.m_dok.size(), 2u);  // no row was created
 }
 

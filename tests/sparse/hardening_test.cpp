@@ -23,7 +23,7 @@ using ORVANE::Matrix::OvCOOVector;
 using ORVANE::Matrix::OvCSCMatrix;
 using ORVANE::Matrix::OvDenseVector;
 using ORVANE::Matrix::OvDOKMatrixCore;
-using ovtest::CheckMessage;
+using ovtest::CheckMessageOf;
 
 namespace {
 
@@ -58,11 +58,12 @@ class CscHostArrays : public ::testing::TestWithParam<CscArrays> {};
 TEST_P(CscHostArrays, AreRefusedBeforeTheyAreRead) {
   const CscArrays& c = GetParam();
   const std::vector<double> values(c.inner.size() + 1, 1.0);
-  EXPECT_EQ(CheckMessage([&] {
-              Csc(c.rows, c.cols, c.nnz, c.outer.data(), c.nullInner ? nullptr : c.inner.data(),
-                  c.nullValues ? nullptr : values.data());
-            }),
-            c.message);
+  const int* inner = c.nullInner ? nullptr : c.inner.data();
+  const double* vals = c.nullValues ? nullptr : values.data();
+  if (std::string(c.message) == "<no failure>")
+    EXPECT_NO_THROW(Csc(c.rows, c.cols, c.nnz, c.outer.data(), inner, vals));
+  else
+    EXPECT_OV_CHECK(Csc(c.rows, c.cols, c.nnz, c.outer.data(), inner, vals), c.message);
 }
 
 const char* kBeyondNnz = "Invalid input column start array: the column starts exceed the number of entries";
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CscHostArrays, UnorderedRowsFailEigensOrderedInsertion) {
   const int outer[] = {0, 2}, inner[] = {1, 0};
   const double values[] = {1, 2};
-  EXPECT_NE(CheckMessage([&] { Csc(2, 1, 2, outer, inner, values); }).find("Invalid ordered insertion"),
+  EXPECT_NE(CheckMessageOf([&] { Csc(2, 1, 2, outer, inner, values); }).find("Invalid ordered insertion"),
             std::string::npos);
 }
 
@@ -91,12 +92,11 @@ TEST(CscStorage, NegativeReserveCountsAreRefusedAndChangeNothing) {
   const int outer[] = {0, 1, 2}, inner[] = {0, 1};
   const double values[] = {1, 2};
   Csc m(2, 2, 2, outer, inner, values);
-  EXPECT_EQ(CheckMessage([&] { m.Reserve(std::vector<int>{1, -1}); }),
-            "Invalid reserve size: a column count is negative");
-  EXPECT_EQ(CheckMessage([&] { m.Reserve(std::vector<int>{INT_MIN, 0}); }),
-            "Invalid reserve size: a column count is negative");
-  EXPECT_EQ(CheckMessage([&] { m.Reserve(std::vector<int>{INT_MAX, INT_MAX}); }),
-            "Invalid reserve size: the entries would exceed the index range");
+  EXPECT_OV_CHECK(m.Reserve(std::vector<int>{1, -1}), "Invalid reserve size: a column count is negative");
+  EXPECT_OV_CHECK(m.Reserve(std::vector<int>{INT_MIN, 0}),
+                  "Invalid reserve size: a column count is negative");
+  EXPECT_OV_CHECK(m.Reserve(std::vector<int>{INT_MAX, INT_MAX}),
+                  "Invalid reserve size: the entries would exceed the index range");
   EXPECT_TRUE(m.isCompressed());
   EXPECT_EQ(m.nonZeros(), 2u);
   EXPECT_EQ(m.Coeff(1, 1), 2.0);
@@ -145,9 +145,9 @@ TEST(CscStorage, InsertAtAStoredPositionIsRefusedBeforeAnythingMoves) {
   m.Insert(2, 0) = 3;
   m.Insert(1, 1) = 5;
   for (auto [r, c] : {std::pair<OvUInt64, OvUInt64>{0, 0}, {2, 0}, {1, 1}}) {
-    EXPECT_EQ(CheckMessage([&] { m.Insert(r, c); }), "Invalid insert: the entry is already stored");
+    EXPECT_OV_CHECK(m.Insert(r, c), "Invalid insert: the entry is already stored");
   }
-  EXPECT_EQ(CheckMessage([&] { m.Insert(3, 0); }), "Invalid access index");
+  EXPECT_OV_CHECK(m.Insert(3, 0), "Invalid access index");
   m.makeCompressed();
   EXPECT_EQ(m.nonZeros(), 3u);
   const int* inner = m.innerIndexPtr();
@@ -162,8 +162,8 @@ TEST(CscUpperTriangle, IndicesAtTheTypeLimitAreRefused) {
   std::vector<double> v{1.0};
   for (auto [r, c, start] : {std::tuple<int, int, int>{INT_MIN, 0, 1}, {0, INT_MIN, 1}, {INT_MAX, 0, 0}}) {
     std::vector<int> ri{r}, ci{c};
-    EXPECT_EQ(CheckMessage([&] { m.SetFromUpperTriangleCOO(v, ri, ci, 2, 2, start); }),
-              "The input index is out of the matrix range");
+    EXPECT_OV_CHECK(m.SetFromUpperTriangleCOO(v, ri, ci, 2, 2, start),
+                    "The input index is out of the matrix range");
   }
   EXPECT_EQ(m.rows(), 1u);
   EXPECT_EQ(m.Coeff(0, 0), 9.0);
@@ -198,7 +198,7 @@ IntCsc OnlySecond(OvInt64 b) {
 
 class CscIntegerOverflow : public ::testing::TestWithParam<IntegerCase> {};
 
-TEST_P(CscIntegerOverflow, IsRefused) { EXPECT_EQ(CheckMessage(GetParam().op), GetParam().message); }
+TEST_P(CscIntegerOverflow, IsRefused) { EXPECT_OV_CHECK(GetParam().op(), GetParam().message); }
 
 const OvInt64 kMin = LLONG_MIN, kMax = LLONG_MAX;
 
@@ -243,7 +243,7 @@ void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class CooVectorCounts : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(CooVectorCounts, AreRefusedWhenTheListIsMade) { EXPECT_EQ(CheckMessage(GetParam().make), GetParam().message); }
+TEST_P(CooVectorCounts, AreRefusedWhenTheListIsMade) { EXPECT_OV_CHECK(GetParam().make(), GetParam().message); }
 
 const char* kNegative = "Invalid matrix size: the row and column counts must not be negative";
 using E = COOEntry<double, int>;
@@ -277,8 +277,8 @@ TEST(CooVectorCounts, AnOutputBaseThatLeavesTheIndexRangeIsRefused) {
   list.PushBack({1, 1, 1.0});
   std::vector<int> rs{7}, ci, v0;
   std::vector<double> v;
-  EXPECT_EQ(CheckMessage([&] { list.COO2CSR(INT_MAX, rs, ci, v); }),
-            "Invalid output index base: the indices would leave the index range");
+  EXPECT_OV_CHECK(list.COO2CSR(INT_MAX, rs, ci, v),
+                  "Invalid output index base: the indices would leave the index range");
   EXPECT_EQ(rs, std::vector<int>{7});
 }
 
@@ -288,11 +288,11 @@ TEST(CooMatrixArrays, MissingArraysAndOversizedCountsAreRefused) {
   OvCOOMatrix<double, int> m;
   int r[] = {0};
   double v[] = {1};
-  EXPECT_EQ(CheckMessage([&] { m.SetFromVectors(r, nullptr, v, 1, 1, 1); }),
-            "Invalid COO arrays: the row, column or value array is missing");
-  EXPECT_EQ(CheckMessage([&] { m.SetFromVectors(r, r, v, 1ull << 31, 1, 1); }), "Invalid matrix size");
-  EXPECT_EQ(CheckMessage([&] { m.SetFromVectors(r, r, v, 1, 1, 1ull << 31); }), "Invalid entry count");
-  EXPECT_EQ(CheckMessage([&] { m.resize(~0ull); }), "Invalid entry count");
+  EXPECT_OV_CHECK(m.SetFromVectors(r, nullptr, v, 1, 1, 1),
+                  "Invalid COO arrays: the row, column or value array is missing");
+  EXPECT_OV_CHECK(m.SetFromVectors(r, r, v, 1ull << 31, 1, 1), "Invalid matrix size");
+  EXPECT_OV_CHECK(m.SetFromVectors(r, r, v, 1, 1, 1ull << 31), "Invalid entry count");
+  EXPECT_OV_CHECK(m.resize(~0ull), "Invalid entry count");
   EXPECT_EQ(m.nonZeros(), 0u);
   m.SetFromVectors(nullptr, nullptr, nullptr, 2, 2, 0);  // no entries: no arrays needed
   EXPECT_EQ(m.rows(), 2u);
@@ -304,7 +304,7 @@ TEST(CooMatrixArrays, IntegerBlockSumsThatOverflowAreRefused) {
   OvCOOMatrix<int, OvInt64> ints(2, 2);
   ints.push_back(0, 1, INT_MAX);
   ints.push_back(0, 1, 1);
-  EXPECT_EQ(CheckMessage([&] { ints.printBlock(0, 0, 1, 2); }), "Integer overflow in addition !");
+  EXPECT_OV_CHECK(ints.printBlock(0, 0, 1, 2), "Integer overflow in addition !");
   EXPECT_EQ(out.Take(), "");
   ints.SetValue(1, 0, 1, -1);
   ints.printBlock(0, 0, 1, 2);
@@ -328,11 +328,8 @@ TEST_P(DokHostArrays, AreRefusedBeforeTheCoreChanges) {
   const DokCase& c = GetParam();
   const std::vector<double> values(c.csrCol.size() + 1, 1.0);
   OvDOKMatrixCore<double, int> dok;
-  EXPECT_EQ(CheckMessage([&] {
-              dok.SetFromCSRCSC(c.csrStart.data(), c.nullCsrColumns ? nullptr : c.csrCol.data(), c.cscRow.data(),
-                                c.cscStart.data(), values.data(), c.rows, c.cols, c.nnz);
-            }),
-            c.message);
+  EXPECT_OV_CHECK(dok.SetFromCSRCSC(c.csrStart.data(), c.nullCsrColumns ? nullptr : c.csrCol.data(), c.cscRow.data(), c.cscStart.data(), values.data(), c.rows, c.cols, c.nnz),
+                  c.message);
   EXPECT_FALSE(dok.ifInitialized());
   EXPECT_EQ(dok.rows(), 0u);
 }

@@ -12,30 +12,11 @@
 #include <string>
 
 #include "OvCheckFailure.h"
-#include "support/ovtest_stream_capture.h"
+#include "support/ovtest_check.h"
+#include "support/ovtest_param_names.h"
+#include "support/ovtest_captured_output.h"
 
 namespace ovtest {
-
-// Redirects std::cout into a buffer for the fixture's lifetime and restores the stream's buffer,
-// flags, precision and fill afterwards.
-class CoutCapture : public ::testing::Test {
- protected:
-  // The text written so far; the buffer is emptied.
-  std::string Take() { return m_capture.Take(); }
-
- private:
-  ::ovtest::StreamCapture m_capture;
-};
-
-// The message of the check that fn fails, or "<no failure>".
-inline std::string CheckMessage(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const ORVANE::Matrix::OvCheckFailure& e) {
-    return e.message();
-  }
-  return "<no failure>";
-}
 
 }  // namespace ovtest
 

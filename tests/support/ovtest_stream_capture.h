@@ -1,9 +1,10 @@
 #ifndef OV_TESTS_SUPPORT_STREAM_CAPTURE_H
 #define OV_TESTS_SUPPORT_STREAM_CAPTURE_H
 
-// Captures what is written to a stream (standard output by default) for the capture's lifetime,
-// then restores the stream's buffer and its format state (flags, precision, fill), which the
-// library's printing changes and leaves changed.
+// The tests' one capture of standard output and standard error. StreamCapture takes what is
+// written to a stream (standard output by default) for the capture's lifetime, then restores the
+// stream's buffer and its format state (flags, precision, fill), which the library's printing
+// changes and leaves changed (ovtest_captured_output.h has the same as a test fixture).
 
 #include <iostream>
 #include <sstream>
@@ -41,6 +42,13 @@ class StreamCapture {
   std::ios::fmtflags m_flags;
   std::streamsize m_precision;
   char m_fill;
+};
+
+using CoutCapture = StreamCapture;
+
+class CerrCapture : public StreamCapture {
+ public:
+  CerrCapture() : StreamCapture(std::cerr) {}
 };
 
 }  // namespace ovtest

@@ -50,7 +50,7 @@ class OvCOOMatrixCore {
   OvCOOMatrixCore(int rows, int cols) : m_row(rows), m_col(cols) {}
   OvCOOMatrixCore(const OvCOOMatrixCore&) = delete;
   OvCOOMatrixCore& operator=(const OvCOOMatrixCore&) = delete;
-  ~OvCOOMatrixCore() { FreeOwnArrays(); }
+  ~OvCOOMatrixCore() = default;
 
   // ---- storage ------------------------------------------------------------------------------
 
@@ -88,10 +88,12 @@ class OvCOOMatrixCore {
       std::copy(col, col + keep, newCol.get());
       std::copy(value, value + keep, newValue.get());
     }
-    FreeOwnArrays();
-    row = m_ownRow = newRow.release();
-    col = m_ownCol = newCol.release();
-    value = m_ownValue = newValue.release();
+    m_ownRow = std::move(newRow);
+    m_ownCol = std::move(newCol);
+    m_ownValue = std::move(newValue);
+    row = m_ownRow.get();
+    col = m_ownCol.get();
+    value = m_ownValue.get();
     m_allocatedSize = n;
     nnz = n;
   }
@@ -255,21 +257,13 @@ class OvCOOMatrixCore {
   }
 
  private:
-  I* m_ownRow = nullptr;  // the arrays the core allocated (installed or not)
-  I* m_ownCol = nullptr;
-  T* m_ownValue = nullptr;
+  std::unique_ptr<I[]> m_ownRow;  // the arrays the core allocated (installed or not)
+  std::unique_ptr<I[]> m_ownCol;
+  std::unique_ptr<T[]> m_ownValue;
   T m_absent = T(0);  // target of operator() for a position no entry holds
 
   bool OwnsCurrentArrays() const {
-    return row == m_ownRow && col == m_ownCol && value == m_ownValue;
-  }
-
-  void FreeOwnArrays() {
-    delete[] m_ownRow;
-    delete[] m_ownCol;
-    delete[] m_ownValue;
-    m_ownRow = m_ownCol = nullptr;
-    m_ownValue = nullptr;
+    return row == m_ownRow.get() && col == m_ownCol.get() && value == m_ownValue.get();
   }
 
   // An entry outside the matrix is named with its position, the index and the count it exceeds.

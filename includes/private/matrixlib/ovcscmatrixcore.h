@@ -47,13 +47,13 @@ class OvCSCMatrixCore {
 
   int m_m;                // row count
   int m_n;                // column count
-  EigenMatrix* m_Matrix;  // owned; null only after a copy-assignment from a core without one
+  std::unique_ptr<EigenMatrix> m_Matrix;  // null only after a move, or copying a core without one
 
   // ---- construction, copy, destruction -------------------------------------------------------
 
-  OvCSCMatrixCore() : m_m(0), m_n(0), m_Matrix(new EigenMatrix()) {}
+  OvCSCMatrixCore() : m_m(0), m_n(0), m_Matrix(std::make_unique<EigenMatrix>()) {}
   OvCSCMatrixCore(int rows, int cols)
-      : m_m(CheckedSize(rows)), m_n(CheckedSize(cols)), m_Matrix(new EigenMatrix(rows, cols)) {}
+      : m_m(CheckedSize(rows)), m_n(CheckedSize(cols)), m_Matrix(std::make_unique<EigenMatrix>(rows, cols)) {}
   explicit OvCSCMatrixCore(int n) : OvCSCMatrixCore(n, n) {}
 
   // A copy of the matrix that the caller's zero-based column-compressed arrays describe: column j
@@ -65,25 +65,22 @@ class OvCSCMatrixCore {
     // Assigned into a complete matrix, so a failed ordered insertion frees what it allocated.
     auto fresh = std::make_unique<EigenMatrix>(rows, cols);
     *fresh = map;
-    m_Matrix = fresh.release();
+    m_Matrix = std::move(fresh);
   }
 
   // Converts a compressed-row core: the same entries, stored by columns in ascending row order.
   explicit OvCSCMatrixCore(const OvCSRMatrixCore<T, I>& csr)
       : m_m(static_cast<int>(csr.rows())),
         m_n(static_cast<int>(csr.cols())),
-        m_Matrix(new EigenMatrix()) {
-    std::unique_ptr<EigenMatrix> guard(m_Matrix);
+        m_Matrix(std::make_unique<EigenMatrix>()) {
     *m_Matrix = *csr.m_Matrix;
-    guard.release();
   }
 
   OvCSCMatrixCore(const OvCSCMatrixCore& other) : OvCSCMatrixCore() { *this = other; }
 
   // Moves hand the matrix over; the source is left without one.
   OvCSCMatrixCore(OvCSCMatrixCore&& other) noexcept
-      : m_m(other.m_m), m_n(other.m_n), m_Matrix(other.m_Matrix) {
-    other.m_Matrix = nullptr;
+      : m_m(other.m_m), m_n(other.m_n), m_Matrix(std::move(other.m_Matrix)) {
     other.m_m = other.m_n = 0;
   }
 
@@ -95,7 +92,7 @@ class OvCSCMatrixCore {
     return *this;
   }
 
-  ~OvCSCMatrixCore() { delete m_Matrix; }
+  ~OvCSCMatrixCore() = default;
 
   // Drops a heap core: destructor plus freeing the core's memory.
   static void DeleteCore(OvCSCMatrixCore* core) { delete core; }
@@ -492,8 +489,7 @@ class OvCSCMatrixCore {
   }
 
   void Replace(std::unique_ptr<EigenMatrix> fresh) {
-    delete m_Matrix;
-    m_Matrix = fresh.release();
+    m_Matrix = std::move(fresh);
   }
 
   // Column starts non-decreasing and within the nnz entries the arrays hold, the row index and

@@ -112,15 +112,15 @@ class OvCSRMatrixCore {
 
   int num_rows;          // row count; always equals m_Matrix->rows()
   int num_cols;          // column count; always equals m_Matrix->cols()
-  EigenSparse* m_Matrix; // owned; null only after assignment from a core without one
+  std::unique_ptr<EigenSparse> m_Matrix; // null only after a move, or copying a core without one
 
   // ---- construction, copy, destruction -------------------------------------------------------
 
-  OvCSRMatrixCore() : num_rows(0), num_cols(0), m_Matrix(new EigenSparse(0, 0)) {}
+  OvCSRMatrixCore() : num_rows(0), num_cols(0), m_Matrix(std::make_unique<EigenSparse>(0, 0)) {}
 
   OvCSRMatrixCore(OvInt64 rows, OvInt64 cols)
       : num_rows(CheckedSize(rows)), num_cols(CheckedSize(cols)),
-        m_Matrix(new EigenSparse(num_rows, num_cols)) {}
+        m_Matrix(std::make_unique<EigenSparse>(num_rows, num_cols)) {}
 
   explicit OvCSRMatrixCore(OvInt64 n) : OvCSRMatrixCore(n, n) {}
 
@@ -129,7 +129,7 @@ class OvCSRMatrixCore {
   OvCSRMatrixCore(OvInt64 rows, OvInt64 cols, OvInt64 nnz, const I* outer, const I* inner,
                   const T* values)
       : num_rows(0), num_cols(0), m_Matrix(nullptr) {
-    m_Matrix = BuildFromCsr(rows, cols, nnz, outer, inner, values).release();
+    m_Matrix = BuildFromCsr(rows, cols, nnz, outer, inner, values);
     num_rows = static_cast<int>(rows);
     num_cols = static_cast<int>(cols);
   }
@@ -137,19 +137,18 @@ class OvCSRMatrixCore {
   OvCSRMatrixCore(const OvCSRMatrixCore& other)
       : num_rows(other.num_rows), num_cols(other.num_cols), m_Matrix(nullptr) {
     OV_CHECK(other.m_Matrix, "other.m_Matrix");
-    m_Matrix = detail::OvCopyOf<EigenSparse>(*other.m_Matrix).release();
+    m_Matrix = detail::OvCopyOf<EigenSparse>(*other.m_Matrix);
   }
 
   // The same entries, stored row by row with increasing columns (Eigen's storage-order
   // conversion). Defined here, instantiated only where the CSC core is complete.
   explicit OvCSRMatrixCore(const OvCSCMatrixCore<T, I>& csc)
       : num_rows(static_cast<int>(csc.rows())), num_cols(static_cast<int>(csc.cols())),
-        m_Matrix(detail::OvCopyOf<EigenSparse>(*csc.m_Matrix).release()) {}
+        m_Matrix(detail::OvCopyOf<EigenSparse>(*csc.m_Matrix)) {}
 
   // Moves hand the matrix over; the source is left without one.
   OvCSRMatrixCore(OvCSRMatrixCore&& other) noexcept
-      : num_rows(other.num_rows), num_cols(other.num_cols), m_Matrix(other.m_Matrix) {
-    other.m_Matrix = nullptr;
+      : num_rows(other.num_rows), num_cols(other.num_cols), m_Matrix(std::move(other.m_Matrix)) {
     other.num_rows = other.num_cols = 0;
   }
 
@@ -170,7 +169,7 @@ class OvCSRMatrixCore {
     return *this;
   }
 
-  ~OvCSRMatrixCore() { delete m_Matrix; }
+  ~OvCSRMatrixCore() = default;
 
   // Destructor, then the core object itself.
   static void DeleteCore(OvCSRMatrixCore* core) { delete core; }
@@ -671,7 +670,7 @@ class OvCSRMatrixCore {
   void Print(int width) const {
     CheckMatrix();
     std::unique_ptr<EigenSparse> packed;
-    const EigenSparse* m = m_Matrix;
+    const EigenSparse* m = m_Matrix.get();
     if (!m->isCompressed()) {
       packed = detail::OvCopyOf<EigenSparse>(*m_Matrix);
       m = packed.get();
@@ -742,8 +741,8 @@ class OvCSRMatrixCore {
 
  private:
   struct AdoptTag {};
-  OvCSRMatrixCore(int rows, int cols, EigenSparse* adopted, AdoptTag)
-      : num_rows(rows), num_cols(cols), m_Matrix(adopted) {}
+  OvCSRMatrixCore(int rows, int cols, std::unique_ptr<EigenSparse> adopted, AdoptTag)
+      : num_rows(rows), num_cols(cols), m_Matrix(std::move(adopted)) {}
 
   void CheckMatrix() const { OV_CHECK(m_Matrix, "this->m_Matrix"); }
 
@@ -753,7 +752,7 @@ class OvCSRMatrixCore {
   static OvCSRMatrixCore Result(int rows, int cols, const Expr& expr) {
     auto m = std::make_unique<EigenSparse>(expr);
     m->makeCompressed();
-    return OvCSRMatrixCore(rows, cols, m.release(), AdoptTag{});
+    return OvCSRMatrixCore(rows, cols, std::move(m), AdoptTag{});
   }
 
   // Installs a new matrix and counts in place of the old matrix.
@@ -766,8 +765,7 @@ class OvCSRMatrixCore {
 
   void ReplaceMatrix(std::unique_ptr<EigenSparse> fresh) {
     fresh->makeCompressed();
-    delete m_Matrix;
-    m_Matrix = fresh.release();
+    m_Matrix = std::move(fresh);
   }
 
   void Replace(std::unique_ptr<EigenSparse> fresh, OvInt64 rows, OvInt64 cols) {
