@@ -18,7 +18,7 @@ build=build/fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DOV_FUZZ=ON -DOV_SANITIZE=ON -DOV_BUILD_BENCH=OFF -DOV_BUILD_EXAMPLES=OFF >/dev/null
-cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "${OV_JOBS:-4}" --target "${targets[@]/#/fuzz_}"
 
 export OMP_NUM_THREADS=1 OMP_WAIT_POLICY=passive
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
