@@ -4,12 +4,13 @@
 // which 'LM'), both on the same shift-invert operator: one OvPSolver factorisation of K (sigma 0,
 // matrix type 2) that every solve of both methods reuses, and the same mass product.
 //
-// Both run with nev = k (default 10), ncv = m (default 30) and one relative tolerance (OvIRLM converges a Ritz
-// value theta when its residual estimate is below tol |theta|, ARPACK likewise). Each method runs
-// OV_BENCH_REPEATS times (default 3); the table gives the medians of the total time (iteration,
-// eigenvalues and eigenvectors; the factorisation is timed once apart), the time per eigenpair,
-// the operator applications (solves) and mass products the method asked for, the largest residual
-// |K x - lambda M x| / |lambda M x| of its pairs, and then the eigenvalues side by side.
+// Both run with nev = k (default 10), ncv = m (default 30) and one relative tolerance (OvIRLM
+// converges a Ritz value theta when its residual estimate is below tol |theta|, ARPACK likewise).
+// Each method runs OV_BENCH_REPEATS times (default 3), the two alternating. The table gives the
+// medians of the total time (iteration, eigenvalues and eigenvectors; the factorisation is timed
+// once apart), the time per eigenpair and the time inside the solves, the operator applications
+// (solves) and mass products the method asked for, the largest residual
+// |K x - lambda M x| / |lambda M x| of its pairs; then the eigenvalues side by side.
 //
 //   bench_modal_arpack [--nx NX] [--ny NY] [--nz NZ] [--k K] [--m M] [--tol T] [--repeats R]
 //
@@ -92,13 +93,16 @@ class PSolverInverse : public OvInverseBaseCore<double, int> {
   }
   void Solve(const double* rhs, int, double* sol, int) const override {
     ++calls;
+    const auto t0 = std::chrono::steady_clock::now();
     std::copy(rhs, rhs + m_n, sol);
     if (m_solver.backSubstitute(m_a.data(), m_ia.data(), m_ja.data(), sol, m_n) != 1)
       std::fill(sol, sol + m_n, std::nan(""));
+    seconds += Seconds(t0);
   }
   void SolveShifted(double, const double*, int, double*, int) override {}
   int status = 2;
   mutable long calls = 0;
+  mutable double seconds = 0.0;  // spent in the back substitutions
 
  private:
   int m_n;
@@ -109,7 +113,7 @@ class PSolverInverse : public OvInverseBaseCore<double, int> {
 
 struct Run {
   int status = 0;
-  double seconds = 0.0;
+  double seconds = 0.0, solveSeconds = 0.0;
   long solves = 0, massProducts = 0;
   std::vector<double> values;   // ascending
   std::vector<double> vectors;  // column j at j * n
@@ -139,6 +143,7 @@ double MaxResidual(const ov_brick::Model& model, const Run& run) {
 Run RunIrlm(int n, int k, int m, double tol, PSolverInverse& inverse, MassOperator& mass) {
   Run run;
   inverse.calls = 0;
+  inverse.seconds = 0.0;
   mass.calls = 0;
   const auto t0 = std::chrono::steady_clock::now();
   OvIRLM<double, int> irlm(0.0, n, k, m, TwoPassReOrth, tol, 500, Magnitude, TridiagQR, ShiftInvert, false, &inverse,
@@ -150,6 +155,7 @@ Run RunIrlm(int n, int k, int m, double tol, PSolverInverse& inverse, MassOperat
   irlm.eigenVectors(vectors, AsComputed);
   run.seconds = Seconds(t0);
   run.solves = inverse.calls;
+  run.solveSeconds = inverse.seconds;
   run.massProducts = mass.calls;
   std::vector<size_t> order(values.size());
   for (size_t j = 0; j < order.size(); ++j) order[j] = j;
@@ -166,6 +172,7 @@ Run RunIrlm(int n, int k, int m, double tol, PSolverInverse& inverse, MassOperat
 Run RunArpack(int n, int nev, int ncv, double tol, PSolverInverse& inverse, MassOperator& mass) {
   Run run;
   inverse.calls = 0;
+  inverse.seconds = 0.0;
   mass.calls = 0;
   const auto t0 = std::chrono::steady_clock::now();
   char bmat[] = "G", which[] = "LM", howmny[] = "A";
@@ -209,6 +216,7 @@ Run RunArpack(int n, int nev, int ncv, double tol, PSolverInverse& inverse, Mass
   }
   run.seconds = Seconds(t0);
   run.solves = inverse.calls;
+  run.solveSeconds = inverse.seconds;
   run.massProducts = mass.calls;
   return run;
 }
@@ -217,9 +225,9 @@ Run RunArpack(int n, int nev, int ncv, double tol, PSolverInverse& inverse, Mass
 struct Summary {
   const char* name;
   std::vector<Run> runs;
-  double Time() const {
+  double Time(double Run::*field) const {
     std::vector<double> t;
-    for (const Run& r : runs) t.push_back(r.seconds);
+    for (const Run& r : runs) t.push_back(r.*field);
     return Median(t);
   }
   double Count(long Run::*field) const {
@@ -281,16 +289,17 @@ int main(int argc, char** argv) {
   }
 
   bool ok = true;
-  std::printf("\n%-8s %7s %6s %10s %14s %8s %8s %12s\n", "method", "status", "pairs", "total [s]", "per pair [ms]",
-              "solves", "M x", "max resid");
+  std::printf("\n%-8s %7s %6s %10s %14s %10s %8s %8s %12s\n", "method", "status", "pairs", "total [s]",
+              "per pair [ms]", "solve [s]", "solves", "M x", "max resid");
   for (const Summary& s : table) {
     const Run& last = s.runs.back();
     const double residual = MaxResidual(model, last);
     const size_t pairs = last.values.size();
+    const double total = s.Time(&Run::seconds);
     ok = ok && pairs == static_cast<size_t>(k) && residual < 1e-8;
-    std::printf("%-8s %7d %6zu %10.3f %14.2f %8.0f %8.0f %12.3e\n", s.name, last.status, pairs, s.Time(),
-                pairs > 0 ? 1e3 * s.Time() / static_cast<double>(pairs) : 0.0, s.Count(&Run::solves),
-                s.Count(&Run::massProducts), residual);
+    std::printf("%-8s %7d %6zu %10.3f %14.2f %10.3f %8.0f %8.0f %12.3e\n", s.name, last.status, pairs, total,
+                pairs > 0 ? 1e3 * total / static_cast<double>(pairs) : 0.0, s.Time(&Run::solveSeconds),
+                s.Count(&Run::solves), s.Count(&Run::massProducts), residual);
   }
 
   std::printf("\n%3s %18s", "i", "OvIRLM lambda");
