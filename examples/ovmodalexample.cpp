@@ -2,8 +2,8 @@
 //
 // It assembles a clamped steel cantilever of 8-node bricks (stiffness K and consistent mass M in
 // mm, N and tonnes), builds the shift-invert operator (K - sigma M)^-1 on the library's sparse
-// Cholesky shell, and finds the lowest eigenpairs of K x = lambda M x with the implicitly
-// restarted Lanczos solver. Every pair is checked by its residual |K x - lambda M x| / |lambda M x|,
+// direct solver OvPSolver (factorised once, one back substitution per application), and finds the
+// lowest eigenpairs of K x = lambda M x with the implicitly restarted Lanczos solver. Every pair is checked by its residual |K x - lambda M x| / |lambda M x|,
 // and the count of eigenvalues below the largest one found by the Sturm sequence check.
 //
 //   ovmodalexample [--nx NX] [--ny NY] [--nz NZ] [--k K] [--m M] [--tol T] [--sigma S] [--print]
@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ using namespace ORVANE::Matrix;
 namespace {
 
 struct Options {
-  int nx = 30, ny = 7, nz = 6;  // 5 040 unknowns; --nx 64 --ny 14 --nz 11 gives 34 560
+  int nx = 64, ny = 14, nz = 11;  // 34 560 unknowns; --nx 30 --ny 7 --nz 6 gives 5 040
   int k = 10, m = 30;
   double tol = 1e-10;
   double sigma = 0.0;
@@ -54,30 +53,49 @@ class MassOperator : public OvMVBaseCore<double, int> {
   const ov_brick::Csr& m_M;
 };
 
-// (K - sigma M)^-1 through one sparse Cholesky factorisation of the library.
-class CholeskyShiftInvert : public OvInverseBaseCore<double, int> {
+// (K - sigma M)^-1 through one factorisation of OvPSolver on the upper triangle of K - sigma M in
+// one-based CSR arrays, which the solver reads again at every back substitution. A shift at or
+// below zero keeps the clamped model's K - sigma M positive definite (matrix type 2, Cholesky); a
+// positive shift tries the Cholesky factorisation first and takes the symmetric indefinite type -2
+// when the matrix is not positive definite (sigma above the lowest eigenvalue).
+class PSolverShiftInvert : public OvInverseBaseCore<double, int> {
  public:
-  CholeskyShiftInvert(const ov_brick::Model& model, double sigma)
-      : m_n(model.K.n), m_A(ov_brick::Combine(1.0, model.K, -sigma, model.M)) {
-    m_matrix.reset(new OvCSRMatrix<double, int>(m_n, m_n, m_A.nnz(), m_A.rowOffsets.data(), m_A.colIdx.data(),
-                                                m_A.values.data()));
-    m_solver = OvSparseLLTSolver<double, int, 4>::New(0);
-    m_solver->compute(*m_matrix);
+  PSolverShiftInvert(const ov_brick::Model& model, double sigma) : m_n(model.K.n) {
+    const ov_brick::Csr upper = ov_brick::Combine(1.0, model.K, -sigma, model.M).Upper();
+    m_a = upper.values;
+    m_ia = upper.rowOffsets;
+    m_ja = upper.colIdx;
+    for (int& v : m_ia) ++v;
+    for (int& v : m_ja) ++v;
+    m_type = OvPsolverRealSPD;
+    m_status = m_solver.factorize(m_a.data(), m_ia.data(), m_ja.data(), m_n, upper.nnz(), m_type);
+    if (m_status != 1 && sigma > 0.0) {
+      std::printf("K - sigma M is not positive definite (%s): symmetric indefinite factorisation\n",
+                  m_solver.GetErrorText().c_str());
+      m_type = OvPsolverRealSymIndefinite;
+      m_status = m_solver.factorize(m_a.data(), m_ia.data(), m_ja.data(), m_n, upper.nnz(), m_type);
+    }
   }
+  int Status() const { return m_status; }
+  int Type() const { return m_type; }
+  std::string ErrorText() const { return m_solver.GetErrorText(); }
+  // A failed solve hands back NaN, which the eigenvalue solver and the residual check see.
   void Solve(const double* rhs, int, double* sol, int) const override {
     ++calls;
-    const OvDenseVector<double> b(rhs, static_cast<OvUInt64>(m_n));
-    const double* x = m_solver->Solve(b);
-    std::copy(x, x + m_n, sol);
+    std::copy(rhs, rhs + m_n, sol);
+    if (m_status != 1 || m_solver.backSubstitute(m_a.data(), m_ia.data(), m_ja.data(), sol, m_n) != 1)
+      std::fill(sol, sol + m_n, std::nan(""));
   }
   void SolveShifted(double, const double*, int, double*, int) override {}
   mutable long calls = 0;
 
  private:
   int m_n;
-  ov_brick::Csr m_A;
-  std::unique_ptr<OvCSRMatrix<double, int>> m_matrix;
-  std::unique_ptr<OvSparseLLTSolver<double, int, 4>> m_solver;
+  std::vector<double> m_a;
+  std::vector<int> m_ia, m_ja;
+  OvPSolver<double, int> m_solver;
+  OvPsolverInputType m_type;
+  int m_status = 2;
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -123,8 +141,13 @@ int main(int argc, char** argv) {
 
     t0 = std::chrono::steady_clock::now();
     MassOperator mass(model.M);
-    CholeskyShiftInvert inverse(model, o.sigma);
-    std::printf("factorisation of K - sigma M, sigma = %g: %.2f s\n", o.sigma, Seconds(t0));
+    PSolverShiftInvert inverse(model, o.sigma);
+    std::printf("OvPSolver factorisation of K - sigma M (type %d), sigma = %g: status %d, %.2f s\n", inverse.Type(),
+                o.sigma, inverse.Status(), Seconds(t0));
+    if (inverse.Status() != 1) {
+      std::printf("factorisation failed: %s\nmodal check FAILED\n", inverse.ErrorText().c_str());
+      return 1;
+    }
 
     t0 = std::chrono::steady_clock::now();
     OvIRLM<double, int> irlm(o.sigma, n, o.k, o.m, TwoPassReOrth, o.tol, 500, Magnitude, TridiagQR, ShiftInvert,
