@@ -30,14 +30,14 @@ using Triangles = OvLinSparseTriangles<double, int>;
 // The SSOR core with its triangles (and their prepared solves) in reach.
 class OpenSSOR : public OvLinSSORSparsePrecondCore<double, int> {
  public:
-  const Triangles& Parts() const { return m_parts; }
+  Triangles& Parts() { return m_parts; }
 };
 
 // The triangles of a core's factors, and the views of them.
 struct Factors {
   View lower, upper;
-  const OvTriSolvePlan<double, int>* lowerPlan;
-  const OvTriSolvePlan<double, int>* upperPlan;
+  OvTriSolvePlan<double, int>* lowerPlan;
+  OvTriSolvePlan<double, int>* upperPlan;
 };
 
 struct Problem {
@@ -62,7 +62,7 @@ Problem& ProblemOf(int e) {
     p->res.assign(a.n, 0.0);
     p->work.assign(a.n, 0.0);
     p->iluFactors = {OvCsrViewOf(p->ilu0.GetLowerFactor()), OvCsrViewOf(p->ilu0.GetUpperFactor()), nullptr, nullptr};
-    const Triangles& t = p->ssor.Parts();
+    Triangles& t = p->ssor.Parts();
     p->ssorFactors = {t.Lower(), t.Upper(), &t.m_lowerPlan, &t.m_upperPlan};
   }
   return *p;

@@ -57,7 +57,7 @@ std::vector<double> MklSolve(const Csr& a, bool lower, bool unit, const std::vec
   return y;
 }
 
-std::vector<double> PlanSolve(const Plan& plan, bool unit, const std::vector<double>& x, bool inPlace, int threads) {
+std::vector<double> PlanSolve(Plan& plan, bool unit, const std::vector<double>& x, bool inPlace, int threads) {
   std::vector<double> y = inPlace ? x : std::vector<double>(x.size(), -7.0);
   plan.Apply(inPlace ? y.data() : x.data(), y.data(), unit ? OvDiagonal::Unit : OvDiagonal::Stored, threads);
   return y;

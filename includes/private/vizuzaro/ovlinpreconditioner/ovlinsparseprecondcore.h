@@ -167,7 +167,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // res = U^-1 L^-1 rhs with a unit lower triangle and one work vector, kept between solves: the
   // shape of the SGS, SSOR and ILU0 solves, through the solves prepared for the two triangles.
   // The upper solve runs only when the lower one left a code below 20.
-  int LowerUpperSolve(const OvTriSolvePlan<T, I>& lowerPlan, const View& L, const OvTriSolvePlan<T, I>& upperPlan,
+  int LowerUpperSolve(OvTriSolvePlan<T, I>& lowerPlan, const View& L, OvTriSolvePlan<T, I>& upperPlan,
                       const View& U, bool unitUpper, const T* rhs, T* res, int size) {
     CheckSolveOrder(size, L.rows);
     m_work.resize(static_cast<size_t>(size));
@@ -180,7 +180,7 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   // y = T^-1 x with the triangle's prepared solve, which gives mkl_dcsrsv's result bit for bit;
   // through the MKL layer (and its checks) when none is prepared for the view: factors that
   // mkl_dcsrsv refuses, or a factorisation that stopped part-way.
-  int PlannedSolve(const OvTriSolvePlan<T, I>& plan, const View& t, OvTriangle triangle, const T* x, T* y,
+  int PlannedSolve(OvTriSolvePlan<T, I>& plan, const View& t, OvTriangle triangle, const T* x, T* y,
                    bool unit) {
     const OvStepTimer timer(m_statistics,
                             triangle == OvTriangle::Lower ? OvStep::ForwardTriangle : OvStep::BackTriangle);

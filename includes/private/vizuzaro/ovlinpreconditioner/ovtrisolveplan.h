@@ -19,7 +19,10 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "vizuzaro/ovlinpreconditioner/ovcsrkernels.h"
@@ -131,38 +134,131 @@ class OvTriSolvePlan {
 
   // y = T^-1 x, the diagonal taken as 1 (unit) or the rows' pivots (stored, not tested: a zero
   // pivot yields infinities or NaNs); y may be x itself. The team is the OpenMP team size in
-  // force (omp_get_max_threads()).
-  void Apply(const T* x, T* y, OvDiagonal diagonal) const { Apply(x, y, diagonal, omp_get_max_threads()); }
+  // force (omp_get_max_threads()). Not to be called on one plan from two threads at once.
+  void Apply(const T* x, T* y, OvDiagonal diagonal) { Apply(x, y, diagonal, omp_get_max_threads()); }
 
-  // The same on at most `threads` threads.
-  void Apply(const T* x, T* y, OvDiagonal diagonal, int threads) const {
+  // The same on at most `threads` threads. Each thread takes its block of every stage; before a
+  // block it waits only for the threads that own rows the block reads, until they have finished
+  // the stage those rows lie in (a barrier between the levels, narrowed to the threads that
+  // matter, so that a late thread holds up only its neighbours).
+  void Apply(const T* x, T* y, OvDiagonal diagonal, int threads) {
     const bool unit = diagonal == OvDiagonal::Unit;
     if (!m_parallel || threads <= 1 || omp_in_parallel()) {
       SolveRows(0, m_rows, x, y, unit);
       return;
     }
+    Schedule& plan = ScheduleFor(threads);
+    for (int t = 0; t < threads; ++t) plan.progress[t].stage.store(-1, std::memory_order_relaxed);
     const size_t stages = m_stages.size();
 #pragma omp parallel num_threads(threads)
     {
-      const long long team = omp_get_num_threads();
-      const long long t = omp_get_thread_num();
-      for (size_t s = 0; s < stages; ++s) {
-        const Stage& stage = m_stages[s];
-        if (stage.shared) {
-          const long long rows = stage.end - stage.begin;
-          SolveRows(static_cast<I>(stage.begin + rows * t / team), static_cast<I>(stage.begin + rows * (t + 1) / team),
-                    x, y, unit);
-        } else if (t == 0) {
-          SolveRows(stage.begin, stage.end, x, y, unit);
-        }
-        if (s + 1 < stages) {
-#pragma omp barrier
+      const int t = omp_get_thread_num();
+      if (omp_get_num_threads() != threads) {
+        if (t == 0) SolveRows(0, m_rows, x, y, unit);  // a smaller team than asked for
+      } else {
+        for (size_t s = 0; s < stages; ++s) {
+          const size_t block = s * static_cast<size_t>(threads) + static_cast<size_t>(t);
+          const I begin = plan.bound[block], end = plan.bound[block + 1];
+          if (begin == end) continue;
+          for (I w = plan.waitStart[block]; w < plan.waitStart[block + 1]; ++w)
+            WaitFor(plan.progress[plan.waits[w].thread].stage, plan.waits[w].stage);
+          SolveRows(begin, end, x, y, unit);
+          plan.progress[t].stage.store(static_cast<I>(s), std::memory_order_release);
         }
       }
     }
   }
 
  private:
+  // How a team of a given size runs the stages: the block of each thread in each stage, the
+  // threads (and stages) each block waits for, and each thread's progress (the last stage it
+  // finished), one cache line each.
+  struct Wait {
+    int thread;
+    I stage;
+  };
+  struct alignas(64) Progress {
+    std::atomic<I> stage{-1};
+  };
+  struct Schedule {
+    int team = 0;
+    std::vector<I> bound;      // block (s, t) spans [bound[s team + t], bound[s team + t + 1])
+    std::vector<I> waitStart;  // block (s, t) waits for waits[waitStart[s team + t] ...]
+    std::vector<Wait> waits;
+    std::unique_ptr<Progress[]> progress;
+  };
+
+  static void WaitFor(const std::atomic<I>& stage, I needed) {
+    for (int spins = 0; stage.load(std::memory_order_acquire) < needed; ++spins) {
+      if (spins < kSpinsBeforeYield) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      } else {
+        std::this_thread::yield();  // the thread waited for may have lost its core
+      }
+    }
+  }
+  static constexpr int kSpinsBeforeYield = 2000;
+
+  Schedule& ScheduleFor(int team) {
+    for (Schedule& s : m_schedules)
+      if (s.team == team) return s;
+    m_schedules.push_back(MakeSchedule(team));
+    return m_schedules.back();
+  }
+
+  Schedule MakeSchedule(int team) const {
+    Schedule plan;
+    plan.team = team;
+    const size_t stages = m_stages.size(), teamSize = static_cast<size_t>(team);
+    plan.bound.resize(stages * teamSize + 1);
+    for (size_t s = 0; s < stages; ++s) {
+      const Stage& stage = m_stages[s];
+      const long long rows = stage.end - stage.begin;
+      for (int t = 0; t < team; ++t)
+        plan.bound[s * teamSize + t] =
+            stage.shared ? static_cast<I>(stage.begin + rows * t / team) : (t == 0 ? stage.begin : stage.end);
+    }
+    plan.bound[stages * teamSize] = m_rows;
+
+    // The owner and stage of every position, and the position of every row.
+    std::vector<int> owner(static_cast<size_t>(m_rows));
+    std::vector<I> stageOf(static_cast<size_t>(m_rows)), positionOf(static_cast<size_t>(m_rows));
+    for (size_t b = 0; b < stages * teamSize; ++b)
+      for (I k = plan.bound[b]; k < plan.bound[b + 1]; ++k) {
+        owner[k] = static_cast<int>(b % teamSize);
+        stageOf[k] = static_cast<I>(b / teamSize);
+      }
+    for (I k = 0; k < m_rows; ++k) positionOf[m_row[k]] = k;
+
+    // Each block waits for the latest stage of every other thread it reads, unless an earlier
+    // block of the same thread already waited for that much.
+    plan.waitStart.assign(stages * teamSize + 1, I(0));
+    std::vector<I> need(teamSize), waited(teamSize * teamSize, I(-1));
+    for (size_t s = 0; s < stages; ++s)
+      for (int t = 0; t < team; ++t) {
+        const size_t block = s * teamSize + t;
+        std::fill(need.begin(), need.end(), I(-1));
+        for (I k = plan.bound[block]; k < plan.bound[block + 1]; ++k)
+          for (I p = m_start[k]; p < m_start[k + 1]; ++p) {
+            const I at = positionOf[m_col[p]];
+            const int u = owner[at];
+            if (u != t) need[u] = std::max(need[u], stageOf[at]);
+          }
+        for (int u = 0; u < team; ++u) {
+          I& done = waited[static_cast<size_t>(t) * teamSize + u];
+          if (need[u] > done) {
+            plan.waits.push_back({u, need[u]});
+            done = need[u];
+          }
+        }
+        plan.waitStart[block + 1] = static_cast<I>(plan.waits.size());
+      }
+    plan.progress.reset(new Progress[teamSize]);
+    return plan;
+  }
+
   static bool InsideSquare(const View& a) {
     if (a.rows == 0) return true;
     if (a.rowPtr[0] < 0) return false;
@@ -209,6 +305,7 @@ class OvTriSolvePlan {
   std::vector<T> m_pivot;       // by position
   std::vector<I> m_levelStart;  // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
   std::vector<Stage> m_stages;
+  std::vector<Schedule> m_schedules;  // by team size, made on first use
 };
 
 }  // namespace Matrix
