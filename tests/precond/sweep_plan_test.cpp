@@ -90,6 +90,33 @@ Csr Awkward3D(int m) {
   return b;
 }
 
+// Three unknowns per node of the 7-point stencil, coupled by a full 3 x 3 block: rows whose
+// columns come in runs of consecutive ones.
+Csr BlockPoisson3D(int m) {
+  const Csr node = Laplacian3D(m);
+  const double block[3][3] = {{4.0, 1.0, 0.5}, {1.0, 5.0, 1.0}, {0.5, 1.0, 6.0}};
+  Csr a;
+  a.cols = 3 * node.rows;
+  for (int i = 0; i < node.rows; ++i)
+    for (int c = 0; c < 3; ++c) {
+      for (int p = node.rowStart[i]; p < node.rowStart[i + 1]; ++p)
+        for (int c2 = 0; c2 < 3; ++c2) a.Add(3 * node.colIndex[p] + c2, node.values[p] * block[c][c2]);
+      a.EndRow();
+    }
+  return a;
+}
+
+// A dense 600 x 600 matrix: runs longer than one run may hold.
+Csr Dense600() {
+  Csr a;
+  a.cols = 600;
+  for (int i = 0; i < 600; ++i) {
+    for (int j = 0; j < 600; ++j) a.Add(j, i == j ? 700.0 : 1.0 / (1 + i + 2 * j));
+    a.EndRow();
+  }
+  return a;
+}
+
 // Seven rows with everything at once: unsorted columns, entries of both triangles, a diagonal
 // stored twice (row 1), a row without a diagonal (row 3: pivot 0, so infinities and NaNs follow
 // in the non-unit solves), empty rows (2 and 6), a zero pivot made of -0.0 (row 5).
@@ -111,6 +138,8 @@ struct PlanCase {
   std::function<Csr()> matrix;
   bool parallel;  // large enough for the team
 };
+
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 
 class SweepPlanMatchesMkl : public ThreadsRestoredTest, public ::testing::WithParamInterface<PlanCase> {};
 
@@ -138,6 +167,8 @@ INSTANTIATE_TEST_SUITE_P(Triangles, SweepPlanMatchesMkl,
                          ::testing::Values(PlanCase{"Quirks", Quirks, false},
                                            PlanCase{"Poisson3D", [] { return Laplacian3D(30); }, true},
                                            PlanCase{"Awkward3D", [] { return Awkward3D(30); }, true},
+                                           PlanCase{"BlockPoisson3D", [] { return BlockPoisson3D(20); }, true},
+                                           PlanCase{"Dense600", Dense600, false},
                                            PlanCase{"Poisson2DSmall", [] { return Laplacian2D(40); }, false}),
                          [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
 
@@ -150,6 +181,23 @@ TEST(SweepPlan, LevelsOfTheSevenPointStencil) {
     EXPECT_EQ(plan.Levels(), 3 * 29 + 1);
     EXPECT_EQ(plan.Entries(), 3 * 30 * 30 * 29);
   }
+}
+
+TEST(SweepPlan, ColumnsInRunsAreKeptAsRuns) {
+  const struct {
+    const char* name;
+    Csr a;
+    bool runs;
+  } cases[] = {{"point stencil", Laplacian3D(10), false},
+               {"block stencil", BlockPoisson3D(10), true},
+               {"dense", Dense600(), true},
+               {"reversed blocks", Reversed(BlockPoisson3D(10)), false}};
+  for (const auto& c : cases)
+    for (OvTriangle t : {OvTriangle::Lower, OvTriangle::Upper}) {
+      Plan plan;
+      plan.Build(ViewOf(c.a), t);
+      EXPECT_EQ(plan.StoresRuns(), c.runs) << c.name;
+    }
 }
 
 TEST(SweepPlan, ArraysTheMklLayerRefusesLeaveItUnbuilt) {
@@ -206,18 +254,20 @@ void ExpectThreadCountIndependent(const Csr& a, const std::string& kind, bool ba
 
 using SweepPlanThreads = ThreadsRestoredTest;
 
+// On a point stencil (columns one by one) and a block one (columns in runs), both above the
+// threshold of the team.
 TEST_F(SweepPlanThreads, PreconditionersGiveTheSameBitsAtEveryThreadCount) {
-  const Csr a = ConvectionDiffusion3D(30, 0.4, 0.2, 0.1);
-  {
-    Plan plan;  // the matrix is above the threshold of the team
+  for (const Csr& a : {ConvectionDiffusion3D(30, 0.4, 0.2, 0.1), BlockPoisson3D(20)}) {
+    Plan plan;
     plan.Build(ViewOf(a), OvTriangle::Lower);
     ASSERT_TRUE(plan.RunsParallel());
+    const std::string shape = plan.StoresRuns() ? " (runs)" : " (entries)";
+    ExpectThreadCountIndependent<OvLinILU0SparsePrecond<double, int>>(a, "ILU0" + shape, false);
+    ExpectThreadCountIndependent<OvLinSSORSparsePrecond<double, int>>(a, "SSOR" + shape, true);
+    ExpectThreadCountIndependent<OvLinSGSSparsePrecond<double, int>>(a, "SGS" + shape, true);
+    ExpectThreadCountIndependent<OvLinSORSparsePrecond<double, int>>(a, "SOR" + shape, true);
+    ExpectThreadCountIndependent<OvLinGSSparsePrecond<double, int>>(a, "GS" + shape, true);
   }
-  ExpectThreadCountIndependent<OvLinILU0SparsePrecond<double, int>>(a, "ILU0", false);
-  ExpectThreadCountIndependent<OvLinSSORSparsePrecond<double, int>>(a, "SSOR", true);
-  ExpectThreadCountIndependent<OvLinSGSSparsePrecond<double, int>>(a, "SGS", true);
-  ExpectThreadCountIndependent<OvLinSORSparsePrecond<double, int>>(a, "SOR", true);
-  ExpectThreadCountIndependent<OvLinGSSparsePrecond<double, int>>(a, "GS", true);
 }
 
 // ---- rebuilt with the factors ---------------------------------------------------------------

@@ -107,6 +107,8 @@ class OvTriSolvePlan {
       }
     }
 
+    CompressColumns();
+
     // Stages: a wide level alone (shared by the team), or a run of narrow levels (one thread).
     for (I l = 0; l < levels; ++l) {
       const I begin = m_levelStart[l], end = m_levelStart[l + 1];
@@ -129,6 +131,8 @@ class OvTriSolvePlan {
   I Levels() const { return m_levelStart.empty() ? I(0) : static_cast<I>(m_levelStart.size() - 1); }
   // The entries the apply reads (off the diagonal, inside the triangle).
   I Entries() const { return m_start.empty() ? I(0) : m_start.back(); }
+  // Whether the columns are kept as runs of consecutive ones.
+  bool StoresRuns() const { return m_runs; }
   // Whether a team of more than one thread would be used.
   bool RunsParallel() const { return m_parallel; }
 
@@ -241,11 +245,11 @@ class OvTriSolvePlan {
         const size_t block = s * teamSize + t;
         std::fill(need.begin(), need.end(), I(-1));
         for (I k = plan.bound[block]; k < plan.bound[block + 1]; ++k)
-          for (I p = m_start[k]; p < m_start[k + 1]; ++p) {
-            const I at = positionOf[m_col[p]];
+          ForEachColumn(k, [&](I j) {
+            const I at = positionOf[j];
             const int u = owner[at];
             if (u != t) need[u] = std::max(need[u], stageOf[at]);
-          }
+          });
         for (int u = 0; u < team; ++u) {
           I& done = waited[static_cast<size_t>(t) * teamSize + u];
           if (need[u] > done) {
@@ -278,29 +282,104 @@ class OvTriSolvePlan {
   // Rows at positions [begin, end): r = x_i - sum of the entries times y in stored order, then
   // y_i = r (unit) or r / pivot.
   void SolveRows(I begin, I end, const T* x, T* y, bool unit) const {
+    if (m_runs)
+      unit ? SolveRuns<true>(begin, end, x, y) : SolveRuns<false>(begin, end, x, y);
+    else
+      unit ? SolveEntries<true>(begin, end, x, y) : SolveEntries<false>(begin, end, x, y);
+  }
+  template <bool unit>
+  void SolveEntries(I begin, I end, const T* x, T* y) const {
     const I* start = m_start.data();
     const I* col = m_col.data();
     const T* val = m_val.data();
     const I* row = m_row.data();
-    if (unit) {
-      for (I k = begin; k < end; ++k) y[row[k]] = x[row[k]] - RowSum(start[k], start[k + 1], col, val, y);
-    } else {
-      const T* pivot = m_pivot.data();
-      for (I k = begin; k < end; ++k) y[row[k]] = (x[row[k]] - RowSum(start[k], start[k + 1], col, val, y)) / pivot[k];
+    const T* pivot = m_pivot.data();
+    for (I k = begin; k < end; ++k) {
+      T sum = 0.0;
+      for (I p = start[k]; p < start[k + 1]; ++p) sum += val[p] * y[col[p]];
+      const I i = row[k];
+      const T r = x[i] - sum;
+      y[i] = unit ? r : r / pivot[k];
     }
   }
-  static T RowSum(I begin, I end, const I* col, const T* val, const T* y) {
-    T sum = 0.0;
-    for (I p = begin; p < end; ++p) sum += val[p] * y[col[p]];
-    return sum;
+  // The same over runs of consecutive columns: the values of the rows of a block follow one
+  // another, each run's against y from its first column on.
+  template <bool unit>
+  void SolveRuns(I begin, I end, const T* x, T* y) const {
+    const T* v = m_val.data() + m_start[begin];
+    const I* runStart = m_runStart.data();
+    const I* runCol = m_runCol.data();
+    const unsigned char* runLength = m_runLength.data();
+    const I* row = m_row.data();
+    const T* pivot = m_pivot.data();
+    for (I k = begin; k < end; ++k) {
+      T sum = 0.0;
+      for (I r = runStart[k]; r < runStart[k + 1]; ++r) {
+        const T* yr = y + runCol[r];
+        const int length = runLength[r];
+        for (int q = 0; q < length; ++q) sum += v[q] * yr[q];
+        v += length;
+      }
+      const I i = row[k];
+      const T res = x[i] - sum;
+      y[i] = unit ? res : res / pivot[k];
+    }
   }
+
+  // The columns of position k in stored order.
+  template <class F>
+  void ForEachColumn(I k, F&& f) const {
+    if (!m_runs) {
+      for (I p = m_start[k]; p < m_start[k + 1]; ++p) f(m_col[p]);
+      return;
+    }
+    for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r)
+      for (int q = 0; q < m_runLength[r]; ++q) f(static_cast<I>(m_runCol[r] + q));
+  }
+
+  // Rows whose columns come in runs of consecutive ones (the blocks of a system with several
+  // unknowns per node) are kept as runs, a first column and a length (at most 255) per run,
+  // when that reads at most three quarters of the bytes of one index per entry.
+  void CompressColumns() {
+    const I n = static_cast<I>(m_row.size());
+    size_t runs = 0;
+    for (I k = 0; k < n; ++k) {
+      int length = 0;
+      for (I p = m_start[k]; p < m_start[k + 1]; ++p, ++length)
+        if (p == m_start[k] || m_col[p] != m_col[p - 1] + 1 || length == kMaxRun) {
+          ++runs;
+          length = 0;
+        }
+    }
+    if (4 * (runs * (sizeof(I) + 1) + sizeof(I) * static_cast<size_t>(n)) > 3 * sizeof(I) * m_col.size()) return;
+    m_runStart.assign(static_cast<size_t>(n) + 1, I(0));
+    m_runCol.reserve(runs);
+    m_runLength.reserve(runs);
+    for (I k = 0; k < n; ++k) {
+      for (I p = m_start[k]; p < m_start[k + 1]; ++p) {
+        if (p == m_start[k] || m_col[p] != m_col[p - 1] + 1 || m_runLength.back() == kMaxRun) {
+          m_runCol.push_back(m_col[p]);
+          m_runLength.push_back(0);
+        }
+        ++m_runLength.back();
+      }
+      m_runStart[k + 1] = static_cast<I>(m_runCol.size());
+    }
+    std::vector<I>().swap(m_col);
+    m_runs = true;
+  }
+  static constexpr int kMaxRun = 255;
 
   I m_rows = 0;
   bool m_built = false;
   bool m_parallel = false;
   std::vector<I> m_row;         // the row at each position
   std::vector<I> m_start;       // the entries of position k: [m_start[k], m_start[k + 1])
-  std::vector<I> m_col;
+  std::vector<I> m_col;                    // the entries' columns, or
+  bool m_runs = false;                     // ... runs of consecutive columns:
+  std::vector<I> m_runStart;               // the runs of position k: [m_runStart[k], m_runStart[k + 1])
+  std::vector<I> m_runCol;                 // first column
+  std::vector<unsigned char> m_runLength;  // 1 to kMaxRun
   std::vector<T> m_val;
   std::vector<T> m_pivot;       // by position
   std::vector<I> m_levelStart;  // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
