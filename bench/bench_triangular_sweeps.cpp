@@ -78,6 +78,8 @@ void Counters(benchmark::State& state, const OvTriSolvePlan<double, int>& plan, 
   state.counters["rows"] = n;
   state.counters["levels"] = plan.Levels();
   state.counters["rowsPerLevel"] = static_cast<double>(n) / plan.Levels();
+  state.counters["maxTeam"] = plan.MaxTeam();
+  state.counters["runs"] = plan.StoresRuns();
 }
 
 // The preconditioners' own applies, at the thread count of the second argument.

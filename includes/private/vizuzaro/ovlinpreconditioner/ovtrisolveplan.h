@@ -10,11 +10,12 @@
 // The rows are grouped by level (a row's level is one more than the highest level of the rows
 // it reads, 0 when it reads none), so that the rows of one level are independent, and they are
 // stored level after level, each level's rows in sweep order, so that a thread streams
-// contiguous memory. The apply runs the levels in order: serially, or on the OpenMP team with the
-// rows of each wide level split into contiguous blocks and a barrier between levels; runs of
-// narrow levels go to one thread without barriers between them. Every row is computed exactly as
-// the serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same order, so
-// the result is bit for bit the same at every thread count.
+// contiguous memory; columns that come in runs of consecutive ones are kept as runs. The apply
+// runs the levels in order: serially, or on the OpenMP team in one parallel region, the rows of
+// each wide level split into contiguous blocks, one per thread, and a run of narrow levels given
+// to one thread; between the levels each thread waits only for the threads whose rows it reads.
+// Every row is computed exactly as the serial sweep (and mkl_dcsrsv) computes it, the same
+// products summed in the same order, so the result is bit for bit the same at every thread count.
 
 #include <omp.h>
 
@@ -35,10 +36,11 @@ class OvTriSolvePlan {
  public:
   using View = OvCsrView<T, I>;
 
-  // The team is used only on triangles of at least this many rows whose levels hold this many
-  // rows on average; smaller solves run on the calling thread.
+  // The team is used only on triangles of at least this many rows, and with at most as many
+  // threads as leave each one this many rows of an average level; smaller solves run on the
+  // calling thread.
   static constexpr I kMinParallelRows = 20000;
-  static constexpr I kMinRowsPerLevel = 32;
+  static constexpr I kMinRowsPerThread = 32;
   // A level is split among the threads when it holds at least this many rows; narrower levels
   // go to one thread.
   static constexpr I kMinSharedRows = 64;
@@ -119,7 +121,9 @@ class OvTriSolvePlan {
         m_stages.push_back({begin, end, shared});
     }
     m_rows = n;
-    m_parallel = n >= kMinParallelRows && n >= kMinRowsPerLevel * levels;
+    const long long perThread = static_cast<long long>(kMinRowsPerThread) * std::max<I>(levels, 1);
+    m_maxTeam = static_cast<int>(std::min<long long>(n / perThread, 1024));
+    m_parallel = n >= kMinParallelRows && m_maxTeam >= 2;
     m_built = true;
   }
 
@@ -133,8 +137,9 @@ class OvTriSolvePlan {
   I Entries() const { return m_start.empty() ? I(0) : m_start.back(); }
   // Whether the columns are kept as runs of consecutive ones.
   bool StoresRuns() const { return m_runs; }
-  // Whether a team of more than one thread would be used.
+  // Whether a team of more than one thread would be used, and of how many at most.
   bool RunsParallel() const { return m_parallel; }
+  int MaxTeam() const { return m_parallel ? m_maxTeam : 1; }
 
   // y = T^-1 x, the diagonal taken as 1 (unit) or the rows' pivots (stored, not tested: a zero
   // pivot yields infinities or NaNs); y may be x itself. The team is the OpenMP team size in
@@ -147,7 +152,8 @@ class OvTriSolvePlan {
   // matter, so that a late thread holds up only its neighbours).
   void Apply(const T* x, T* y, OvDiagonal diagonal, int threads) {
     const bool unit = diagonal == OvDiagonal::Unit;
-    if (!m_parallel || threads <= 1 || omp_in_parallel()) {
+    threads = std::min(threads, MaxTeam());
+    if (threads <= 1 || omp_in_parallel()) {
       SolveRows(0, m_rows, x, y, unit);
       return;
     }
@@ -373,16 +379,17 @@ class OvTriSolvePlan {
   I m_rows = 0;
   bool m_built = false;
   bool m_parallel = false;
-  std::vector<I> m_row;         // the row at each position
-  std::vector<I> m_start;       // the entries of position k: [m_start[k], m_start[k + 1])
+  int m_maxTeam = 1;
+  std::vector<I> m_row;                    // the row at each position
+  std::vector<I> m_start;                  // the entries of position k: [m_start[k], m_start[k + 1])
   std::vector<I> m_col;                    // the entries' columns, or
   bool m_runs = false;                     // ... runs of consecutive columns:
   std::vector<I> m_runStart;               // the runs of position k: [m_runStart[k], m_runStart[k + 1])
   std::vector<I> m_runCol;                 // first column
   std::vector<unsigned char> m_runLength;  // 1 to kMaxRun
   std::vector<T> m_val;
-  std::vector<T> m_pivot;       // by position
-  std::vector<I> m_levelStart;  // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
+  std::vector<T> m_pivot;                  // by position
+  std::vector<I> m_levelStart;             // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
   std::vector<Stage> m_stages;
   std::vector<Schedule> m_schedules;  // by team size, made on first use
 };
