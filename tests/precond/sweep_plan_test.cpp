@@ -283,7 +283,8 @@ Csr CsrOfCore(const Core& m) {
 }
 
 // ILU0 and SGS factorised again on a matrix of another pattern (and size) solve with the new
-// factors, as mkl_dcsrsv on them does, at 1 and 4 threads.
+// factors, as mkl_dcsrsv on them does, at 1 and 4 threads; so do the kinds factorised from the
+// SetPreCond arrays of that matrix.
 TEST_F(SweepPlanThreads, RefactorisationUsesTheNewFactors) {
   const Csr first = Laplacian3D(30);
   const Csr second = ConvectionDiffusion3D(29, 0.3, 0.1, 0.0);
@@ -302,13 +303,29 @@ TEST_F(SweepPlanThreads, RefactorisationUsesTheNewFactors) {
   const std::vector<double> iluWant = MklSolve(iluU, false, false, MklSolve(iluL, true, true, rhs, false), false);
   const Csr sgsL = CsrOfCore(*sgs.GetLowerCore()), sgsU = CsrOfCore(*sgs.GetUpperCore());
   const std::vector<double> sgsWant = MklSolve(sgsU, false, false, MklSolve(sgsL, true, true, rhs, false), false);
+  // The same factors built from the SetPreCond arrays (columns ascending, so the same triangles).
+  Csr arrays = second;
+  OvLinILU0SparsePrecondCore<double, int> iluArrays;
+  OvLinSGSSparsePrecondCore<double, int> sgsArrays;
+  for (OvLinSparsePrecondCore<double, int>* p : {static_cast<OvLinSparsePrecondCore<double, int>*>(&iluArrays),
+                                                 static_cast<OvLinSparsePrecondCore<double, int>*>(&sgsArrays)}) {
+    ASSERT_EQ(p->SetPreCond(arrays.rowStart.data(), arrays.colIndex.data(), arrays.values.data(), arrays.rows,
+                            arrays.cols, arrays.nnz(), 0, OvSpmvMatType::FullMatrix),
+              OvStatus::Success);
+    p->compute();
+  }
   for (int threads : {1, 4}) {
     omp_set_num_threads(threads);
+    const std::string on = " on " + std::to_string(threads) + " threads";
     Vec res(rhs.size(), 0.0);
     ASSERT_EQ(ilu.solve(ToVec(rhs), res), OvStatus::Success);
-    ExpectSameBits(ToStd(res), iluWant, "ILU0 on " + std::to_string(threads) + " threads");
+    ExpectSameBits(ToStd(res), iluWant, "ILU0" + on);
+    ASSERT_EQ(iluArrays.solve(ToVec(rhs), res), OvStatus::Success);
+    ExpectSameBits(ToStd(res), iluWant, "ILU0 from arrays" + on);
     ASSERT_EQ(sgs.solve(ToVec(rhs), res), OvStatus::Success);
-    ExpectSameBits(ToStd(res), sgsWant, "SGS on " + std::to_string(threads) + " threads");
+    ExpectSameBits(ToStd(res), sgsWant, "SGS" + on);
+    ASSERT_EQ(sgsArrays.solve(ToVec(rhs), res), OvStatus::Success);
+    ExpectSameBits(ToStd(res), sgsWant, "SGS from arrays" + on);
   }
 }
 
