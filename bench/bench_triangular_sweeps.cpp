@@ -80,6 +80,7 @@ void Counters(benchmark::State& state, const OvTriSolvePlan<double, int>& plan, 
   state.counters["rowsPerLevel"] = static_cast<double>(n) / plan.Levels();
   state.counters["maxTeam"] = plan.MaxTeam();
   state.counters["runs"] = plan.StoresRuns();
+  state.counters["group"] = plan.GroupSize();
 }
 
 // The preconditioners' own applies, at the thread count of the second argument.

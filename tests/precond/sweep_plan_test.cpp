@@ -183,6 +183,21 @@ TEST(SweepPlan, LevelsOfTheSevenPointStencil) {
   }
 }
 
+TEST(SweepPlan, GroupsTheUnknownsOfANode) {
+  const struct {
+    const char* name;
+    Csr a;
+    int group, levels;
+  } cases[] = {{"point stencil", Laplacian3D(10), 1, 28}, {"block stencil", BlockPoisson3D(10), 3, 28}};
+  for (const auto& c : cases)
+    for (OvTriangle t : {OvTriangle::Lower, OvTriangle::Upper}) {
+      Plan plan;
+      plan.Build(ViewOf(c.a), t);
+      EXPECT_EQ(plan.GroupSize(), c.group) << c.name;
+      EXPECT_EQ(plan.Levels(), c.levels) << c.name;
+    }
+}
+
 TEST(SweepPlan, ColumnsInRunsAreKeptAsRuns) {
   const struct {
     const char* name;

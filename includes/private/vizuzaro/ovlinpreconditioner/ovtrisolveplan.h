@@ -8,8 +8,10 @@
 // mkl_dcsrsv forms it: the sum of the row's stored diagonal entries, 0 when it stores none.
 //
 // The rows are grouped by level (a row's level is one more than the highest level of the rows
-// it reads, 0 when it reads none), so that the rows of one level are independent, and they are
-// stored level after level, each level's rows in sweep order, so that a thread streams
+// it reads, 0 when it reads none; for systems with several unknowns per node, the level of a
+// group of consecutive rows, solved in order by one thread), so that the rows (groups) of one
+// level are independent, and they are stored level after level, each level's rows in sweep
+// order, so that a thread streams
 // contiguous memory; columns that come in runs of consecutive ones are kept as runs. The apply
 // runs the levels in order: serially, or on the OpenMP team in one parallel region, the rows of
 // each wide level split into contiguous blocks, one per thread, and a run of narrow levels given
@@ -53,30 +55,38 @@ class OvTriSolvePlan {
     const I n = a.rows;
     if (n < 0 || !InsideSquare(a)) return;
     const bool lower = triangle == OvTriangle::Lower;
-    std::vector<I> level(static_cast<size_t>(n), I(0));
     std::vector<I> rowEntries(static_cast<size_t>(n), I(0));
     std::vector<T> pivotOfRow(static_cast<size_t>(n), T(0));
-    I levels = 0;
-    for (I k = 0; k < n; ++k) {
-      const I i = lower ? k : n - 1 - k;
-      I l = 0, count = 0;
+    for (I i = 0; i < n; ++i) {
       T pivot = 0.0;
       for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
         const I j = a.colIdx[p];
-        if (j == i) {
+        if (j == i)
           pivot += a.val[p];
-        } else if (lower ? j < i : j > i) {
-          l = std::max(l, static_cast<I>(level[j] + 1));
-          ++count;
-        }
+        else if (lower ? j < i : j > i)
+          ++rowEntries[i];
       }
-      level[i] = l;
-      rowEntries[i] = count;
       pivotOfRow[i] = pivot;
-      levels = std::max(levels, static_cast<I>(l + 1));
     }
 
-    // Positions: level after level, each level's rows in sweep order.
+    // Levels of groups of g consecutive rows (the unknowns of a node, whose rows read one another
+    // and would each take a level of their own), g the size that at least halves the levels of
+    // single rows; 1 otherwise.
+    std::vector<I> level;
+    I levels = GroupLevels(a, lower, 1, level);
+    m_group = 1;
+    for (I g : {2, 3, 4, 6}) {
+      std::vector<I> grouped;
+      const I count = GroupLevels(a, lower, g, grouped);
+      if (2 * count <= levels && (m_group == 1 || count < levels)) {
+        levels = count;
+        level.swap(grouped);
+        m_group = g;
+      }
+    }
+
+    // Positions: level after level, each level's rows in sweep order (so a group's rows stay
+    // together).
     m_levelStart.assign(static_cast<size_t>(levels) + 1, I(0));
     for (I i = 0; i < n; ++i) ++m_levelStart[level[i] + 1];
     for (I l = 0; l < levels; ++l) m_levelStart[l + 1] += m_levelStart[l];
@@ -135,6 +145,8 @@ class OvTriSolvePlan {
   I Levels() const { return m_levelStart.empty() ? I(0) : static_cast<I>(m_levelStart.size() - 1); }
   // The entries the apply reads (off the diagonal, inside the triangle).
   I Entries() const { return m_start.empty() ? I(0) : m_start.back(); }
+  // The rows per group: the rows of a group share a level and are solved by one thread in order.
+  I GroupSize() const { return m_group; }
   // Whether the columns are kept as runs of consecutive ones.
   bool StoresRuns() const { return m_runs; }
   // Whether a team of more than one thread would be used, and of how many at most.
@@ -226,9 +238,11 @@ class OvTriSolvePlan {
     for (size_t s = 0; s < stages; ++s) {
       const Stage& stage = m_stages[s];
       const long long rows = stage.end - stage.begin;
-      for (int t = 0; t < team; ++t)
-        plan.bound[s * teamSize + t] =
-            stage.shared ? static_cast<I>(stage.begin + rows * t / team) : (t == 0 ? stage.begin : stage.end);
+      for (int t = 0; t < team; ++t) {
+        I b = stage.shared ? static_cast<I>(stage.begin + rows * t / team) : (t == 0 ? stage.begin : stage.end);
+        while (b < stage.end && !GroupStartsAt(b)) ++b;  // a group stays with one thread
+        plan.bound[s * teamSize + t] = b;
+      }
     }
     plan.bound[stages * teamSize] = m_rows;
 
@@ -268,6 +282,32 @@ class OvTriSolvePlan {
     plan.progress.reset(new Progress[teamSize]);
     return plan;
   }
+
+  // The level of every row when the rows are taken in groups of g (rows g G to g G + g - 1):
+  // one more than the highest level of the other groups the group's rows read. Returns the
+  // number of levels.
+  static I GroupLevels(const View& a, bool lower, I g, std::vector<I>& level) {
+    const I n = a.rows;
+    std::vector<I> groupLevel(static_cast<size_t>(n / g + 1), I(0));
+    I levels = n > 0 ? 1 : 0;
+    for (I k = 0; k < n; ++k) {
+      const I i = lower ? k : n - 1 - k;
+      const I group = i / g;
+      I l = groupLevel[group];
+      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
+        const I j = a.colIdx[p];
+        if ((lower ? j < i : j > i) && j / g != group) l = std::max(l, static_cast<I>(groupLevel[j / g] + 1));
+      }
+      groupLevel[group] = l;
+      levels = std::max(levels, static_cast<I>(l + 1));
+    }
+    level.resize(static_cast<size_t>(n));
+    for (I i = 0; i < n; ++i) level[i] = groupLevel[i / g];
+    return levels;
+  }
+
+  // Whether position k begins a group (a block of a level may begin there).
+  bool GroupStartsAt(I k) const { return k == 0 || m_row[k] / m_group != m_row[k - 1] / m_group; }
 
   static bool InsideSquare(const View& a) {
     if (a.rows == 0) return true;
@@ -380,6 +420,7 @@ class OvTriSolvePlan {
   bool m_built = false;
   bool m_parallel = false;
   int m_maxTeam = 1;
+  I m_group = 1;                           // rows per group (each group is one thread's)
   std::vector<I> m_row;                    // the row at each position
   std::vector<I> m_start;                  // the entries of position k: [m_start[k], m_start[k + 1])
   std::vector<I> m_col;                    // the entries' columns, or
