@@ -11,13 +11,14 @@
 // it reads, 0 when it reads none; for systems with several unknowns per node, the level of a
 // group of consecutive rows, solved in order by one thread), so that the rows (groups) of one
 // level are independent, and they are stored level after level, each level's rows in sweep
-// order, so that a thread streams
-// contiguous memory; columns that come in runs of consecutive ones are kept as runs. The apply
+// order, so that a thread streams contiguous memory; columns that come in runs of consecutive
+// ones are kept as runs. The apply
 // runs the levels in order: serially, or on the OpenMP team in one parallel region, the rows of
-// each wide level split into contiguous blocks, one per thread, and a run of narrow levels given
-// to one thread; between the levels each thread waits only for the threads whose rows it reads.
-// Every row is computed exactly as the serial sweep (and mkl_dcsrsv) computes it, the same
-// products summed in the same order, so the result is bit for bit the same at every thread count.
+// each wide level split into contiguous blocks of equal work, one per thread, and a run of
+// narrow levels given to one thread; between the levels each thread waits only for the threads
+// whose rows it reads. Every row is computed exactly as the serial sweep (and mkl_dcsrsv)
+// computes it, the same products summed in the same order, so the result is bit for bit the
+// same at every thread count.
 
 #include <omp.h>
 
@@ -236,10 +237,24 @@ class OvTriSolvePlan {
     const size_t stages = m_stages.size(), teamSize = static_cast<size_t>(team);
     plan.bound.resize(stages * teamSize + 1);
     for (size_t s = 0; s < stages; ++s) {
+      // Blocks of equal work (entries plus rows): position k has the work m_start[k] + k before it.
       const Stage& stage = m_stages[s];
-      const long long rows = stage.end - stage.begin;
+      const long long first = static_cast<long long>(m_start[stage.begin]) + stage.begin;
+      const long long work = static_cast<long long>(m_start[stage.end]) + stage.end - first;
       for (int t = 0; t < team; ++t) {
-        I b = stage.shared ? static_cast<I>(stage.begin + rows * t / team) : (t == 0 ? stage.begin : stage.end);
+        I b = t == 0 ? stage.begin : stage.end;
+        if (stage.shared && t > 0) {
+          const long long target = first + work * t / team;
+          I lo = stage.begin, hi = stage.end;  // the first position with at least the target before it
+          while (lo < hi) {
+            const I mid = lo + (hi - lo) / 2;
+            if (static_cast<long long>(m_start[mid]) + mid < target)
+              lo = mid + 1;
+            else
+              hi = mid;
+          }
+          b = lo;
+        }
         while (b < stage.end && !GroupStartsAt(b)) ++b;  // a group stays with one thread
         plan.bound[s * teamSize + t] = b;
       }
