@@ -1,7 +1,8 @@
 // One preconditioner apply (the two triangular sweeps) of ILU0 and of SSOR on the 3-D elasticity
 // stiffness matrix, through the prepared level-scheduled solves at 1, 2, 4 and 8 threads, beside
 // the same two sweeps through the MKL layer's mkl_dcsrsv on the same factors (one thread, the
-// rows validated on every call), as the applies ran before.
+// rows validated on every call), as the applies ran before, and (where PETSc is installed) beside
+// PETSc's PCApply with the same preconditioners.
 //   bench_triangular_sweeps --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // Arguments: e (the mesh has e^3 bricks: 21 gives about 30k unknowns, 44 about 267k) and the
 // thread count.
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "bench_elasticity.h"
+#ifdef OV_HAVE_PETSC
+#include "peers/ovpetsc_pcapply_peer.h"
+#endif
 #include "platform/ovmkl_csrsv.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinilu0sparseprecondcore.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinssorsparseprecondcore.h"
@@ -42,6 +46,7 @@ struct Factors {
 
 struct Problem {
   int n = 0;
+  ovbench::ElasticityCsr a;
   OvLinILU0SparsePrecondCore<double, int> ilu0;
   OpenSSOR ssor;
   std::vector<double> rhs, res, work;
@@ -53,7 +58,8 @@ Problem& ProblemOf(int e) {
   std::unique_ptr<Problem>& p = problems[e];
   if (!p) {
     p.reset(new Problem);
-    const ovbench::ElasticityCsr a = ovbench::Elasticity3D(e);
+    p->a = ovbench::Elasticity3D(e);
+    const ovbench::ElasticityCsr& a = p->a;
     const Core A(a.n, a.n, static_cast<int>(a.values.size()), a.rowStart.data(), a.colIndex.data(), a.values.data());
     p->n = a.n;
     p->ilu0.factorize(A);
@@ -123,6 +129,19 @@ void BM_SsorApplyMklLayer(benchmark::State& state) {
   }
 }
 
+#ifdef OV_HAVE_PETSC
+// PETSc's PCApply with ILU(0) and with one symmetric SOR sweep (the factor of the SSOR core) on
+// the same matrix, one thread; its own median of 15 applies is the iteration time.
+void PetscApply(benchmark::State& state, const char* pc) {
+  Problem& p = ProblemOf(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    state.SetIterationTime(
+        ovbench::PetscPcApplyMs(p.n, p.a.rowStart, p.a.colIndex, p.a.values, pc, p.ssor.GetRelaxCoeff(), 15) / 1e3);
+}
+void BM_Ilu0ApplyPetsc(benchmark::State& state) { PetscApply(state, "ilu"); }
+void BM_SsorApplyPetsc(benchmark::State& state) { PetscApply(state, "ssor"); }
+#endif
+
 void ThreadArgs(benchmark::internal::Benchmark* b) {
   for (int e : {21, 44})
     for (int t : {1, 2, 4, 8}) b->Args({e, t});
@@ -137,6 +156,10 @@ BENCHMARK(BM_Ilu0ApplyMklLayer)->Apply(SizeArgs);
 BENCHMARK(BM_Ilu0Apply)->Apply(ThreadArgs);
 BENCHMARK(BM_SsorApplyMklLayer)->Apply(SizeArgs);
 BENCHMARK(BM_SsorApply)->Apply(ThreadArgs);
+#ifdef OV_HAVE_PETSC
+BENCHMARK(BM_Ilu0ApplyPetsc)->Apply(SizeArgs)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SsorApplyPetsc)->Apply(SizeArgs)->UseManualTime()->Iterations(1);
+#endif
 
 }  // namespace
 

@@ -12,13 +12,12 @@
 // group of consecutive rows, solved in order by one thread), so that the rows (groups) of one
 // level are independent, and they are stored level after level, each level's rows in sweep
 // order, so that a thread streams contiguous memory; columns that come in runs of consecutive
-// ones are kept as runs. The apply
-// runs the levels in order: serially, or on the OpenMP team in one parallel region, the rows of
-// each wide level split into contiguous blocks of equal work, one per thread, and a run of
-// narrow levels given to one thread; between the levels each thread waits only for the threads
-// whose rows it reads. Every row is computed exactly as the serial sweep (and mkl_dcsrsv)
-// computes it, the same products summed in the same order, so the result is bit for bit the
-// same at every thread count.
+// ones are kept as runs. The apply runs the levels in order: serially, or on the OpenMP team in
+// one parallel region, the rows of each wide level split into contiguous blocks of equal work,
+// one per thread, and a run of narrow levels given to one thread; between the levels each
+// thread waits only for the threads whose rows it reads. Every row is computed exactly as the
+// serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same order, so the
+// result is bit for bit the same at every thread count.
 
 #include <omp.h>
 
