@@ -12,31 +12,47 @@ bool IsLetter(const char* text, char upper) {
   return text[0] == upper || text[0] == upper - 'A' + 'a';
 }
 
-// Every entry read by the solve must lie inside the m x m matrix.
+// Every entry read by the solve must lie inside the m x m matrix. The column test of a row has
+// no early exit, so that it compiles to a branch-free (vectorised) pass.
 bool ValidRows(MKL_INT m, const MKL_INT* indx, const MKL_INT* pntrb, const MKL_INT* pntre) {
+  const unsigned int size = static_cast<unsigned int>(m);
   for (MKL_INT i = 0; i < m; ++i) {
     if (pntrb[i] < 0 || pntre[i] < pntrb[i]) return false;
-    for (MKL_INT p = pntrb[i]; p < pntre[i]; ++p)
-      if (indx[p] < 0 || indx[p] >= m) return false;
+    bool inside = true;
+    for (MKL_INT p = pntrb[i]; p < pntre[i]; ++p) inside &= static_cast<unsigned int>(indx[p]) < size;
+    if (!inside) return false;
   }
   return true;
 }
 
 // Row i of the triangle: y_i = (x_i - sum of the off-diagonal entries of the triangle times y)
-// divided by the pivot (1 for a unit diagonal). x_i is read before y_i is written.
-inline double SolveRow(MKL_INT i, bool lower, bool unit, const double* val, const MKL_INT* indx,
-                       MKL_INT begin, MKL_INT end, const double* x, const double* y) {
+// divided by the pivot (1 for a unit diagonal). x_i is read before y_i is written. The triangle
+// and the diagonal kind are template arguments, so that each entry costs one test of its column
+// against the row's two bounds.
+template <bool lower, bool unit>
+inline double SolveRow(MKL_INT i, const double* val, const MKL_INT* indx, MKL_INT begin, MKL_INT end,
+                       const double* x, const double* y) {
   double sum = 0.0;
   double pivot = 0.0;
   for (MKL_INT p = begin; p < end; ++p) {
     const MKL_INT j = indx[p];
-    if (j == i)
-      pivot += val[p];
-    else if (lower ? j < i : j > i)
+    if (lower ? j < i : j > i)
       sum += val[p] * y[j];
+    else if (!unit && j == i)
+      pivot += val[p];
   }
   const double r = x[i] - sum;
   return unit ? r : r / pivot;
+}
+
+template <bool lower, bool unit>
+void Solve(MKL_INT n, const double* val, const MKL_INT* indx, const MKL_INT* pntrb, const MKL_INT* pntre,
+           const double* x, double* y) {
+  if (lower) {
+    for (MKL_INT i = 0; i < n; ++i) y[i] = SolveRow<lower, unit>(i, val, indx, pntrb[i], pntre[i], x, y);
+  } else {
+    for (MKL_INT i = n - 1; i >= 0; --i) y[i] = SolveRow<lower, unit>(i, val, indx, pntrb[i], pntre[i], x, y);
+  }
 }
 
 }  // namespace
@@ -59,13 +75,10 @@ void mkl_dcsrsv(const char* transa, const MKL_INT* m, const double* alpha, const
   OV_CHECK(val && indx && pntrb && pntre && x && y, "csrsv: null argument");
   OV_CHECK(ValidRows(n, indx, pntrb, pntre), "csrsv: an entry lies outside the matrix");
 
-  if (lower) {
-    for (MKL_INT i = 0; i < n; ++i)
-      y[i] = SolveRow(i, true, unit, val, indx, pntrb[i], pntre[i], x, y);
-  } else {
-    for (MKL_INT i = n - 1; i >= 0; --i)
-      y[i] = SolveRow(i, false, unit, val, indx, pntrb[i], pntre[i], x, y);
-  }
+  if (lower)
+    unit ? Solve<true, true>(n, val, indx, pntrb, pntre, x, y) : Solve<true, false>(n, val, indx, pntrb, pntre, x, y);
+  else
+    unit ? Solve<false, true>(n, val, indx, pntrb, pntre, x, y) : Solve<false, false>(n, val, indx, pntrb, pntre, x, y);
 }
 
 }  // namespace ovmkl

@@ -31,7 +31,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     OV_CHECK(A.rows() > 0, "Invalid input matrix A!");
     this->RunFactorization([&] {
       m_parts.FromMatrix(A);
-      return EliminateILU0(A.rows(), A.cols());
+      return EliminatedAndPlanned(A.rows(), A.cols());
     });
     return *this;
   }
@@ -42,6 +42,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     this->RunFactorization([&] {
       const int half = this->HalfCount();
       OvLinSparseTriangles<T, I>& p = m_parts;
+      p.ClearPlans();
       p.m_lowerRowPtr.reset(new I[this->m_rows + 1]);
       p.m_lowerColIdx.reset(new I[half]);
       p.m_lowerVal.reset(new T[half]);
@@ -57,7 +58,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         p = OvLinSparseTriangles<T, I>();  // no half-built factors stay behind
         throw;
       }
-      return EliminateILU0(this->m_rows, this->m_cols);
+      return EliminatedAndPlanned(this->m_rows, this->m_cols);
     });
     return *this;
   }
@@ -75,7 +76,8 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   int solve(const T* rhs, T* res, int size) override {
     OV_CHECK(rhs && res && size > 0, "input invalid nullptr or size");
     if (!this->IsFactorized()) return this->NotComputed();
-    return this->LowerUpperSolve(m_parts.Lower(), m_parts.Upper(), this->m_equNormalized, rhs, res, size);
+    return this->LowerUpperSolve(m_parts.m_lowerPlan, m_parts.Lower(), m_parts.m_upperPlan, m_parts.Upper(),
+                                 this->m_equNormalized, rhs, res, size);
   }
   int solve(const VectorCore& rhs, VectorCore& res) override {
     OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
@@ -90,6 +92,13 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   const MatrixCore& GetUpperFactor() const { return m_parts.m_upperCore; }
 
  private:
+  // The elimination, then the solves with the final factors prepared.
+  int EliminatedAndPlanned(int n, int cols) {
+    const int status = EliminateILU0(n, cols);
+    m_parts.BuildPlans();
+    return status;
+  }
+
   // Row-by-row (IKJ) elimination in place on the two triangles of n rows: for each row i and
   // each lower entry (i, k), k ascending, l_ik = a_ik / u_kk with the pivot u_kk of the already
   // eliminated row k, then row i -= l_ik * (row k of U) on row i's own pattern (fill outside it

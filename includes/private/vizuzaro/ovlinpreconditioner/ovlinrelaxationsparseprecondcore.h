@@ -49,6 +49,7 @@ class OvLinRelaxationSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       m_parts.FromMatrix(A);
       if (RelaxFactor() != 1.0) m_parts.Relax(static_cast<T>(RelaxFactor()));
       ScaleLowerIfSymmetric();
+      m_parts.BuildPlans();
     });
   }
   // The relaxed triangles of the SetPreCond arrays, in one pass each.
@@ -57,6 +58,7 @@ class OvLinRelaxationSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       CheckSplitArrays();
       m_parts.FromArrays(this->ArrayView(), this->m_cols, this->HalfCount(), static_cast<T>(RelaxFactor()));
       ScaleLowerIfSymmetric();
+      m_parts.BuildPlans();
     });
   }
 
@@ -65,18 +67,21 @@ class OvLinRelaxationSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   int Apply(const T* rhs, T* res, int size) {
     if (!this->IsFactorized()) return this->NotComputed();
     if (Symmetric())
-      return this->LowerUpperSolve(m_parts.Lower(), m_parts.Upper(), this->m_equNormalized, rhs, res, size);
+      return this->LowerUpperSolve(m_parts.m_lowerPlan, m_parts.Lower(), m_parts.m_upperPlan, m_parts.Upper(),
+                                   this->m_equNormalized, rhs, res, size);
     const View L = m_parts.Lower();
     Base::CheckSolveOrder(size, L.rows);
     return this->SetErrFlag(
-        this->ForwardSubstitute(L.rowPtr, L.colIdx, L.val, rhs, res, size, this->m_equNormalized));
+        this->PlannedSolve(m_parts.m_lowerPlan, L, OvTriangle::Lower, rhs, res, this->m_equNormalized));
   }
   // res = (D + w U)^-1 rhs with the upper triangle as built (unscaled for the symmetric kinds).
   int ApplyBackward(const VectorCore& rhs, VectorCore& res) {
     if (!this->IsFactorized()) return this->NotComputed();
     const View U = m_parts.Upper();
     Base::CheckSolveOrder(static_cast<int>(rhs.size()), U.rows);
-    return this->BackSubstituteVec(U.rowPtr, U.colIdx, U.val, rhs, res, this->m_equNormalized);
+    OV_CHECK(rhs.size() == res.size(), "the result vector size doesn't matches");
+    return this->SetErrFlag(
+        this->PlannedSolve(m_parts.m_upperPlan, U, OvTriangle::Upper, rhs.data(), res.data(), this->m_equNormalized));
   }
 
   OvLinSparseTriangles<T, I> m_parts;

@@ -20,6 +20,7 @@
 #include "vizuzaro/ovlinpreconditioner/ovfactorizationstate.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinprecondtypes.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcorei.h"
+#include "vizuzaro/ovlinpreconditioner/ovtrisolveplan.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -164,14 +165,29 @@ class OvLinSparsePrecondCore : public OvLinSparsePrecondCoreI<T, I> {
   }
 
   // res = U^-1 L^-1 rhs with a unit lower triangle and one work vector, kept between solves: the
-  // shape of the SGS, SSOR and ILU0 solves. The upper solve runs only when the lower one left a
-  // code below 20.
-  int LowerUpperSolve(const View& L, const View& U, bool unitUpper, const T* rhs, T* res, int size) {
+  // shape of the SGS, SSOR and ILU0 solves, through the solves prepared for the two triangles.
+  // The upper solve runs only when the lower one left a code below 20.
+  int LowerUpperSolve(OvTriSolvePlan<T, I>& lowerPlan, const View& L, OvTriSolvePlan<T, I>& upperPlan,
+                      const View& U, bool unitUpper, const T* rhs, T* res, int size) {
     CheckSolveOrder(size, L.rows);
     m_work.resize(static_cast<size_t>(size));
-    SetErrFlag(ForwardSubstitute(L.rowPtr, L.colIdx, L.val, rhs, m_work.data(), size, true));
+    SetErrFlag(PlannedSolve(lowerPlan, L, OvTriangle::Lower, rhs, m_work.data(), true));
     if (GetErrFlag() < OvStatus::FirstError)
-      SetErrFlag(BackSubstitute(U.rowPtr, U.colIdx, U.val, m_work.data(), res, size, unitUpper));
+      SetErrFlag(PlannedSolve(upperPlan, U, OvTriangle::Upper, m_work.data(), res, unitUpper));
+    return GetErrFlag();
+  }
+
+  // y = T^-1 x with the triangle's prepared solve, which gives mkl_dcsrsv's result bit for bit;
+  // through the MKL layer (and its checks) when none is prepared for the view: factors that
+  // mkl_dcsrsv refuses, or a factorisation that stopped part-way.
+  int PlannedSolve(OvTriSolvePlan<T, I>& plan, const View& t, OvTriangle triangle, const T* x, T* y,
+                   bool unit) {
+    const OvStepTimer timer(m_statistics,
+                            triangle == OvTriangle::Lower ? OvStep::ForwardTriangle : OvStep::BackTriangle);
+    if (plan.IsBuilt() && plan.Rows() == t.rows)
+      plan.Apply(x, y, OvUnitDiagonalIf(unit));
+    else
+      OvCsrTriangularSolve(t, triangle, OvUnitDiagonalIf(unit), x, y);
     return GetErrFlag();
   }
 

@@ -4,7 +4,8 @@
 // The lower and upper triangles (each with the diagonal) that the splitting and incomplete-LU
 // kinds keep: built either from a matrix core (held in two cores) or from the SetPreCond arrays
 // (held in six owned arrays). Exactly one of the two forms holds the triangles after a
-// factorisation; the solves read whichever exists.
+// factorisation; the solves read whichever exists. Beside them, the prepared solves of the two
+// triangles (built once the factors are final, dropped whenever the triangles are rebuilt).
 
 #include <algorithm>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "matrixlib/ovcsrmatrixcore.h"
 #include "vizuzaro/ovlinpreconditioner/ovcsrkernels.h"
+#include "vizuzaro/ovlinpreconditioner/ovtrisolveplan.h"
 
 namespace ORVANE {
 namespace Matrix {
@@ -29,6 +31,9 @@ struct OvLinSparseTriangles {
   std::unique_ptr<T[]> m_upperVal;
   MatrixCore m_lowerCore;
   MatrixCore m_upperCore;
+  // The solves with the lower and upper triangles, once BuildPlans has run on the final factors.
+  OvTriSolvePlan<T, I> m_lowerPlan;
+  OvTriSolvePlan<T, I> m_upperPlan;
 
   bool HasLowerArrays() const { return m_lowerRowPtr && m_lowerColIdx && m_lowerVal; }
   bool HasUpperArrays() const { return m_upperRowPtr && m_upperColIdx && m_upperVal; }
@@ -46,6 +51,7 @@ struct OvLinSparseTriangles {
 
   // The two triangles of A (compressed, columns ascending in each row).
   void FromMatrix(const MatrixCore& A) {
+    ClearPlans();
     A.LowerTriangular(m_lowerCore);
     A.UpperTriangular(m_upperCore);
   }
@@ -53,6 +59,7 @@ struct OvLinSparseTriangles {
   // Both triangles of arrays a (rows x cols) whose triangles hold `half` entries each, in stored
   // order, the values off the diagonal times offDiagonalFactor.
   void FromArrays(const View& a, int cols, int half, T offDiagonalFactor) {
+    ClearPlans();
     const size_t width = static_cast<size_t>(std::max(half, 1));
     m_lowerRowPtr.reset(new I[a.rows + 1]);
     m_upperRowPtr.reset(new I[a.rows + 1]);
@@ -67,6 +74,16 @@ struct OvLinSparseTriangles {
     m_lowerRows = m_upperRows = a.rows;
     m_lowerCols = m_upperCols = cols;
     m_lowerNnz = m_upperNnz = half;
+  }
+
+  // Prepares the solves with both triangles as they stand (after every change to their values).
+  void BuildPlans() {
+    m_lowerPlan.Build(Lower(), OvTriangle::Lower);
+    m_upperPlan.Build(Upper(), OvTriangle::Upper);
+  }
+  void ClearPlans() {
+    m_lowerPlan.Clear();
+    m_upperPlan.Clear();
   }
 
   // Every entry off the diagonal of both triangles times w (the relaxed parts of SOR).

@@ -1,0 +1,455 @@
+#ifndef OV_VIZUZARO_OVTRISOLVEPLAN_H
+#define OV_VIZUZARO_OVTRISOLVEPLAN_H
+
+// A triangular solve prepared once, when a preconditioner's factors are built, and applied many
+// times. It keeps, for each row of the lower or upper triangle of CSR arrays, the entries
+// strictly inside the triangle in their stored order (diagonal entries and entries of the other
+// triangle dropped, exactly as the MKL layer's mkl_dcsrsv ignores them) and the row's pivot as
+// mkl_dcsrsv forms it: the sum of the row's stored diagonal entries, 0 when it stores none.
+//
+// The rows are grouped by level (a row's level is one more than the highest level of the rows
+// it reads, 0 when it reads none; for systems with several unknowns per node, the level of a
+// group of consecutive rows, solved in order by one thread), so that the rows (groups) of one
+// level are independent, and they are stored level after level, each level's rows in sweep
+// order, so that a thread streams contiguous memory; columns that come in runs of consecutive
+// ones are kept as runs. The apply runs the levels in order: serially, or on the OpenMP team in
+// one parallel region, the rows of each wide level split into contiguous blocks of equal work,
+// one per thread, and a run of narrow levels given to one thread; between the levels each
+// thread waits only for the threads whose rows it reads. Every row is computed exactly as the
+// serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same order, so the
+// result is bit for bit the same at every thread count.
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "vizuzaro/ovlinpreconditioner/ovcsrkernels.h"
+
+namespace ORVANE {
+namespace Matrix {
+
+template <class T, class I>
+class OvTriSolvePlan {
+ public:
+  using View = OvCsrView<T, I>;
+
+  // The team is used only on triangles of at least this many rows, and with at most as many
+  // threads as leave each one this many rows of an average level; smaller solves run on the
+  // calling thread.
+  static constexpr I kMinParallelRows = 20000;
+  static constexpr I kMinRowsPerThread = 32;
+  // A level is split among the threads when it holds at least this many rows; narrower levels
+  // go to one thread.
+  static constexpr I kMinSharedRows = 64;
+
+  // Prepares the solve with the lower or upper triangle of a. Arrays with an ill-formed row or
+  // an entry outside the a.rows x a.rows matrix (which mkl_dcsrsv refuses) leave the plan
+  // unbuilt.
+  void Build(const View& a, OvTriangle triangle) {
+    Clear();
+    const I n = a.rows;
+    if (n < 0 || !InsideSquare(a)) return;
+    const bool lower = triangle == OvTriangle::Lower;
+    std::vector<I> rowEntries(static_cast<size_t>(n), I(0));
+    std::vector<T> pivotOfRow(static_cast<size_t>(n), T(0));
+    for (I i = 0; i < n; ++i) {
+      T pivot = 0.0;
+      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
+        const I j = a.colIdx[p];
+        if (j == i)
+          pivot += a.val[p];
+        else if (lower ? j < i : j > i)
+          ++rowEntries[i];
+      }
+      pivotOfRow[i] = pivot;
+    }
+
+    // Levels of groups of g consecutive rows (the unknowns of a node, whose rows read one another
+    // and would each take a level of their own), g the size that at least halves the levels of
+    // single rows; 1 otherwise.
+    std::vector<I> level;
+    I levels = GroupLevels(a, lower, 1, level);
+    m_group = 1;
+    for (I g : {2, 3, 4, 6}) {
+      std::vector<I> grouped;
+      const I count = GroupLevels(a, lower, g, grouped);
+      if (2 * count <= levels && (m_group == 1 || count < levels)) {
+        levels = count;
+        level.swap(grouped);
+        m_group = g;
+      }
+    }
+
+    // Positions: level after level, each level's rows in sweep order (so a group's rows stay
+    // together).
+    m_levelStart.assign(static_cast<size_t>(levels) + 1, I(0));
+    for (I i = 0; i < n; ++i) ++m_levelStart[level[i] + 1];
+    for (I l = 0; l < levels; ++l) m_levelStart[l + 1] += m_levelStart[l];
+    std::vector<I> next(m_levelStart.begin(), m_levelStart.end() - 1);
+    m_row.resize(static_cast<size_t>(n));
+    for (I k = 0; k < n; ++k) {
+      const I i = lower ? k : n - 1 - k;
+      m_row[next[level[i]]++] = i;
+    }
+
+    // The rows' entries and pivots in position order.
+    m_start.resize(static_cast<size_t>(n) + 1);
+    m_pivot.resize(static_cast<size_t>(n));
+    m_start[0] = 0;
+    for (I k = 0; k < n; ++k) {
+      m_start[k + 1] = m_start[k] + rowEntries[m_row[k]];
+      m_pivot[k] = pivotOfRow[m_row[k]];
+    }
+    m_col.resize(static_cast<size_t>(m_start[n]));
+    m_val.resize(static_cast<size_t>(m_start[n]));
+    for (I k = 0; k < n; ++k) {
+      const I i = m_row[k];
+      I q = m_start[k];
+      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
+        const I j = a.colIdx[p];
+        if (j != i && (lower ? j < i : j > i)) {
+          m_col[q] = j;
+          m_val[q++] = a.val[p];
+        }
+      }
+    }
+
+    CompressColumns();
+
+    // Stages: a wide level alone (shared by the team), or a run of narrow levels (one thread).
+    for (I l = 0; l < levels; ++l) {
+      const I begin = m_levelStart[l], end = m_levelStart[l + 1];
+      const bool shared = end - begin >= kMinSharedRows;
+      if (!shared && !m_stages.empty() && !m_stages.back().shared)
+        m_stages.back().end = end;
+      else
+        m_stages.push_back({begin, end, shared});
+    }
+    m_rows = n;
+    const long long perThread = static_cast<long long>(kMinRowsPerThread) * std::max<I>(levels, 1);
+    m_maxTeam = static_cast<int>(std::min<long long>(n / perThread, 1024));
+    m_parallel = n >= kMinParallelRows && m_maxTeam >= 2;
+    m_built = true;
+  }
+
+  // Forgets everything (the factors it was built from are gone or about to change).
+  void Clear() { *this = OvTriSolvePlan(); }
+
+  bool IsBuilt() const { return m_built; }
+  I Rows() const { return m_rows; }
+  I Levels() const { return m_levelStart.empty() ? I(0) : static_cast<I>(m_levelStart.size() - 1); }
+  // The entries the apply reads (off the diagonal, inside the triangle).
+  I Entries() const { return m_start.empty() ? I(0) : m_start.back(); }
+  // The rows per group: the rows of a group share a level and are solved by one thread in order.
+  I GroupSize() const { return m_group; }
+  // Whether the columns are kept as runs of consecutive ones.
+  bool StoresRuns() const { return m_runs; }
+  // Whether a team of more than one thread would be used, and of how many at most.
+  bool RunsParallel() const { return m_parallel; }
+  int MaxTeam() const { return m_parallel ? m_maxTeam : 1; }
+
+  // y = T^-1 x, the diagonal taken as 1 (unit) or the rows' pivots (stored, not tested: a zero
+  // pivot yields infinities or NaNs); y may be x itself. The team is the OpenMP team size in
+  // force (omp_get_max_threads()). Not to be called on one plan from two threads at once.
+  void Apply(const T* x, T* y, OvDiagonal diagonal) { Apply(x, y, diagonal, omp_get_max_threads()); }
+
+  // The same on at most `threads` threads. Each thread takes its block of every stage; before a
+  // block it waits only for the threads that own rows the block reads, until they have finished
+  // the stage those rows lie in (a barrier between the levels, narrowed to the threads that
+  // matter, so that a late thread holds up only its neighbours).
+  void Apply(const T* x, T* y, OvDiagonal diagonal, int threads) {
+    const bool unit = diagonal == OvDiagonal::Unit;
+    threads = std::min(threads, MaxTeam());
+    if (threads <= 1 || omp_in_parallel()) {
+      SolveRows(0, m_rows, x, y, unit);
+      return;
+    }
+    Schedule& plan = ScheduleFor(threads);
+    for (int t = 0; t < threads; ++t) plan.progress[t].stage.store(-1, std::memory_order_relaxed);
+    const size_t stages = m_stages.size();
+#pragma omp parallel num_threads(threads)
+    {
+      const int t = omp_get_thread_num();
+      if (omp_get_num_threads() != threads) {
+        if (t == 0) SolveRows(0, m_rows, x, y, unit);  // a smaller team than asked for
+      } else {
+        for (size_t s = 0; s < stages; ++s) {
+          const size_t block = s * static_cast<size_t>(threads) + static_cast<size_t>(t);
+          const I begin = plan.bound[block], end = plan.bound[block + 1];
+          if (begin == end) continue;
+          for (I w = plan.waitStart[block]; w < plan.waitStart[block + 1]; ++w)
+            WaitFor(plan.progress[plan.waits[w].thread].stage, plan.waits[w].stage);
+          SolveRows(begin, end, x, y, unit);
+          plan.progress[t].stage.store(static_cast<I>(s), std::memory_order_release);
+        }
+      }
+    }
+  }
+
+ private:
+  // How a team of a given size runs the stages: the block of each thread in each stage, the
+  // threads (and stages) each block waits for, and each thread's progress (the last stage it
+  // finished), one cache line each.
+  struct Wait {
+    int thread;
+    I stage;
+  };
+  struct alignas(64) Progress {
+    std::atomic<I> stage{-1};
+  };
+  struct Schedule {
+    int team = 0;
+    std::vector<I> bound;      // block (s, t) spans [bound[s team + t], bound[s team + t + 1])
+    std::vector<I> waitStart;  // block (s, t) waits for waits[waitStart[s team + t] ...]
+    std::vector<Wait> waits;
+    std::unique_ptr<Progress[]> progress;
+  };
+
+  static void WaitFor(const std::atomic<I>& stage, I needed) {
+    for (int spins = 0; stage.load(std::memory_order_acquire) < needed; ++spins) {
+      if (spins < kSpinsBeforeYield) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      } else {
+        std::this_thread::yield();  // the thread waited for may have lost its core
+      }
+    }
+  }
+  static constexpr int kSpinsBeforeYield = 2000;
+
+  Schedule& ScheduleFor(int team) {
+    for (Schedule& s : m_schedules)
+      if (s.team == team) return s;
+    m_schedules.push_back(MakeSchedule(team));
+    return m_schedules.back();
+  }
+
+  Schedule MakeSchedule(int team) const {
+    Schedule plan;
+    plan.team = team;
+    const size_t stages = m_stages.size(), teamSize = static_cast<size_t>(team);
+    plan.bound.resize(stages * teamSize + 1);
+    for (size_t s = 0; s < stages; ++s) {
+      // Blocks of equal work (entries plus rows): position k has the work m_start[k] + k before it.
+      const Stage& stage = m_stages[s];
+      const long long first = static_cast<long long>(m_start[stage.begin]) + stage.begin;
+      const long long work = static_cast<long long>(m_start[stage.end]) + stage.end - first;
+      for (int t = 0; t < team; ++t) {
+        I b = t == 0 ? stage.begin : stage.end;
+        if (stage.shared && t > 0) {
+          const long long target = first + work * t / team;
+          I lo = stage.begin, hi = stage.end;  // the first position with at least the target before it
+          while (lo < hi) {
+            const I mid = lo + (hi - lo) / 2;
+            if (static_cast<long long>(m_start[mid]) + mid < target)
+              lo = mid + 1;
+            else
+              hi = mid;
+          }
+          b = lo;
+        }
+        while (b < stage.end && !GroupStartsAt(b)) ++b;  // a group stays with one thread
+        plan.bound[s * teamSize + t] = b;
+      }
+    }
+    plan.bound[stages * teamSize] = m_rows;
+
+    // The owner and stage of every position, and the position of every row.
+    std::vector<int> owner(static_cast<size_t>(m_rows));
+    std::vector<I> stageOf(static_cast<size_t>(m_rows)), positionOf(static_cast<size_t>(m_rows));
+    for (size_t b = 0; b < stages * teamSize; ++b)
+      for (I k = plan.bound[b]; k < plan.bound[b + 1]; ++k) {
+        owner[k] = static_cast<int>(b % teamSize);
+        stageOf[k] = static_cast<I>(b / teamSize);
+      }
+    for (I k = 0; k < m_rows; ++k) positionOf[m_row[k]] = k;
+
+    // Each block waits for the latest stage of every other thread it reads, unless an earlier
+    // block of the same thread already waited for that much.
+    plan.waitStart.assign(stages * teamSize + 1, I(0));
+    std::vector<I> need(teamSize), waited(teamSize * teamSize, I(-1));
+    for (size_t s = 0; s < stages; ++s)
+      for (int t = 0; t < team; ++t) {
+        const size_t block = s * teamSize + t;
+        std::fill(need.begin(), need.end(), I(-1));
+        for (I k = plan.bound[block]; k < plan.bound[block + 1]; ++k)
+          ForEachColumn(k, [&](I j) {
+            const I at = positionOf[j];
+            const int u = owner[at];
+            if (u != t) need[u] = std::max(need[u], stageOf[at]);
+          });
+        for (int u = 0; u < team; ++u) {
+          I& done = waited[static_cast<size_t>(t) * teamSize + u];
+          if (need[u] > done) {
+            plan.waits.push_back({u, need[u]});
+            done = need[u];
+          }
+        }
+        plan.waitStart[block + 1] = static_cast<I>(plan.waits.size());
+      }
+    plan.progress.reset(new Progress[teamSize]);
+    return plan;
+  }
+
+  // The level of every row when the rows are taken in groups of g (rows g G to g G + g - 1):
+  // one more than the highest level of the other groups the group's rows read. Returns the
+  // number of levels.
+  static I GroupLevels(const View& a, bool lower, I g, std::vector<I>& level) {
+    const I n = a.rows;
+    std::vector<I> groupLevel(static_cast<size_t>(n / g + 1), I(0));
+    I levels = n > 0 ? 1 : 0;
+    for (I k = 0; k < n; ++k) {
+      const I i = lower ? k : n - 1 - k;
+      const I group = i / g;
+      I l = groupLevel[group];
+      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
+        const I j = a.colIdx[p];
+        if ((lower ? j < i : j > i) && j / g != group) l = std::max(l, static_cast<I>(groupLevel[j / g] + 1));
+      }
+      groupLevel[group] = l;
+      levels = std::max(levels, static_cast<I>(l + 1));
+    }
+    level.resize(static_cast<size_t>(n));
+    for (I i = 0; i < n; ++i) level[i] = groupLevel[i / g];
+    return levels;
+  }
+
+  // Whether position k begins a group (a block of a level may begin there).
+  bool GroupStartsAt(I k) const { return k == 0 || m_row[k] / m_group != m_row[k - 1] / m_group; }
+
+  static bool InsideSquare(const View& a) {
+    if (a.rows == 0) return true;
+    if (a.rowPtr[0] < 0) return false;
+    bool inside = true;
+    for (I i = 0; i < a.rows; ++i) {
+      if (a.rowPtr[i + 1] < a.rowPtr[i]) return false;
+      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) inside &= a.colIdx[p] >= 0 && a.colIdx[p] < a.rows;
+    }
+    return inside;
+  }
+
+  struct Stage {
+    I begin, end;  // positions
+    bool shared;
+  };
+
+  // Rows at positions [begin, end): r = x_i - sum of the entries times y in stored order, then
+  // y_i = r (unit) or r / pivot.
+  void SolveRows(I begin, I end, const T* x, T* y, bool unit) const {
+    if (m_runs)
+      unit ? SolveRuns<true>(begin, end, x, y) : SolveRuns<false>(begin, end, x, y);
+    else
+      unit ? SolveEntries<true>(begin, end, x, y) : SolveEntries<false>(begin, end, x, y);
+  }
+  template <bool unit>
+  void SolveEntries(I begin, I end, const T* x, T* y) const {
+    const I* start = m_start.data();
+    const I* col = m_col.data();
+    const T* val = m_val.data();
+    const I* row = m_row.data();
+    const T* pivot = m_pivot.data();
+    for (I k = begin; k < end; ++k) {
+      T sum = 0.0;
+      for (I p = start[k]; p < start[k + 1]; ++p) sum += val[p] * y[col[p]];
+      const I i = row[k];
+      const T r = x[i] - sum;
+      y[i] = unit ? r : r / pivot[k];
+    }
+  }
+  // The same over runs of consecutive columns: the values of the rows of a block follow one
+  // another, each run's against y from its first column on.
+  template <bool unit>
+  void SolveRuns(I begin, I end, const T* x, T* y) const {
+    const T* v = m_val.data() + m_start[begin];
+    const I* runStart = m_runStart.data();
+    const I* runCol = m_runCol.data();
+    const unsigned char* runLength = m_runLength.data();
+    const I* row = m_row.data();
+    const T* pivot = m_pivot.data();
+    for (I k = begin; k < end; ++k) {
+      T sum = 0.0;
+      for (I r = runStart[k]; r < runStart[k + 1]; ++r) {
+        const T* yr = y + runCol[r];
+        const int length = runLength[r];
+        for (int q = 0; q < length; ++q) sum += v[q] * yr[q];
+        v += length;
+      }
+      const I i = row[k];
+      const T res = x[i] - sum;
+      y[i] = unit ? res : res / pivot[k];
+    }
+  }
+
+  // The columns of position k in stored order.
+  template <class F>
+  void ForEachColumn(I k, F&& f) const {
+    if (!m_runs) {
+      for (I p = m_start[k]; p < m_start[k + 1]; ++p) f(m_col[p]);
+      return;
+    }
+    for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r)
+      for (int q = 0; q < m_runLength[r]; ++q) f(static_cast<I>(m_runCol[r] + q));
+  }
+
+  // Rows whose columns come in runs of consecutive ones (the blocks of a system with several
+  // unknowns per node) are kept as runs, a first column and a length (at most 255) per run,
+  // when that reads at most three quarters of the bytes of one index per entry.
+  void CompressColumns() {
+    const I n = static_cast<I>(m_row.size());
+    size_t runs = 0;
+    for (I k = 0; k < n; ++k) {
+      int length = 0;
+      for (I p = m_start[k]; p < m_start[k + 1]; ++p, ++length)
+        if (p == m_start[k] || m_col[p] != m_col[p - 1] + 1 || length == kMaxRun) {
+          ++runs;
+          length = 0;
+        }
+    }
+    if (4 * (runs * (sizeof(I) + 1) + sizeof(I) * static_cast<size_t>(n)) > 3 * sizeof(I) * m_col.size()) return;
+    m_runStart.assign(static_cast<size_t>(n) + 1, I(0));
+    m_runCol.reserve(runs);
+    m_runLength.reserve(runs);
+    for (I k = 0; k < n; ++k) {
+      for (I p = m_start[k]; p < m_start[k + 1]; ++p) {
+        if (p == m_start[k] || m_col[p] != m_col[p - 1] + 1 || m_runLength.back() == kMaxRun) {
+          m_runCol.push_back(m_col[p]);
+          m_runLength.push_back(0);
+        }
+        ++m_runLength.back();
+      }
+      m_runStart[k + 1] = static_cast<I>(m_runCol.size());
+    }
+    std::vector<I>().swap(m_col);
+    m_runs = true;
+  }
+  static constexpr int kMaxRun = 255;
+
+  I m_rows = 0;
+  bool m_built = false;
+  bool m_parallel = false;
+  int m_maxTeam = 1;
+  I m_group = 1;                           // rows per group (each group is one thread's)
+  std::vector<I> m_row;                    // the row at each position
+  std::vector<I> m_start;                  // the entries of position k: [m_start[k], m_start[k + 1])
+  std::vector<I> m_col;                    // the entries' columns, or
+  bool m_runs = false;                     // ... runs of consecutive columns:
+  std::vector<I> m_runStart;               // the runs of position k: [m_runStart[k], m_runStart[k + 1])
+  std::vector<I> m_runCol;                 // first column
+  std::vector<unsigned char> m_runLength;  // 1 to kMaxRun
+  std::vector<T> m_val;
+  std::vector<T> m_pivot;                  // by position
+  std::vector<I> m_levelStart;             // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
+  std::vector<Stage> m_stages;
+  std::vector<Schedule> m_schedules;  // by team size, made on first use
+};
+
+}  // namespace Matrix
+}  // namespace ORVANE
+
+#endif
