@@ -116,8 +116,7 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         const int code = this->ApplyPrecond(*inverse, p, pHat);
         if (code >= OvStatus::FirstError) return Core::Abort(code, i, std::sqrt(f), iterations, error);
       }
-      this->Product(op.get(), pHat, v);
-      T g = OvDot(cr(v), cr(r0), len);
+      T g = this->ProductDot(op, pHat, v, r0);  // v = A pHat, then v . r0
       if (std::abs(g) < this->m_tiny) {
         status = Core::Flag(OvStatus::Breakdown);
         g = 1;

@@ -18,6 +18,7 @@
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "vizuzaro/ovlinitersparsesolver/ovparallelvector.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcorei.h"
 
 namespace ORVANE {
@@ -88,6 +89,15 @@ class OvCsrProductKernel {
     const std::vector<OvInt64>& s = *split;
 #pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int t = 0; t < threads; ++t) Rows(x, y, s[static_cast<size_t>(t)], s[static_cast<size_t>(t) + 1]);
+  }
+
+  // y = A x and returns y . w, the dot product as OvDot takes it (the same blocks and order);
+  // each thread multiplies whole blocks of rows and takes their partials while they are in cache.
+  T MultiplyDot(const T* x, T* y, const T* w) const {
+    return OvBlockedSum<T>(static_cast<Eigen::Index>(m_rows), [&](Eigen::Index s, Eigen::Index l) {
+      Rows(x, y, static_cast<OvInt64>(s), static_cast<OvInt64>(s + l));
+      return OvSegment(static_cast<const T*>(y), s, l).dot(OvSegment(w, s, l));
+    });
   }
 
  private:
@@ -167,6 +177,8 @@ class OvCsrOperator final : public OvLinearOperator<T> {
   }
   OvInt64 rows() const override { return static_cast<OvInt64>(m_n); }
   void Apply(const T* x, T* y) const override { m_kernel.Multiply(x, y); }
+  // y = A x and y . w in one pass (see OvCsrProductKernel::MultiplyDot).
+  T ApplyDot(const T* x, T* y, const T* w) const { return m_kernel.MultiplyDot(x, y, w); }
   const Csr& matrix() const { return m_A; }
 
  private:

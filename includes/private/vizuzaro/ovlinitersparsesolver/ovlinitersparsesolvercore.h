@@ -399,6 +399,8 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
       if (m_host) return *m_host;
       return *m_csr;
     }
+    // The CSR operator, or null for the host's.
+    const OvCsrOperator<T, I>* csr() const { return m_csr ? &*m_csr : nullptr; }
 
    private:
     std::optional<OvHostOperator<T, I>> m_host;
@@ -446,6 +448,19 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
   void Product(const Operator& op, const Vec& v, Vec& y) {
     const OvStepTimer timer(m_statistics, OvStep::SolverProduct);
     op.Apply(v.data(), y.data());
+  }
+
+  // y = Op v and returns y . w: in one pass for the CSR operator, the same value either way.
+  T ProductDot(const SystemOperator& op, const Vec& v, Vec& y, const Vec& w) {
+    const Eigen::Index n = static_cast<Eigen::Index>(y.size());
+    if (const OvCsrOperator<T, I>* csr = op.csr()) {
+      if (static_cast<Eigen::Index>(v.size()) == n && static_cast<Eigen::Index>(w.size()) == n && csr->rows() == n) {
+        const OvStepTimer timer(m_statistics, OvStep::SolverProduct);
+        return csr->ApplyDot(v.data(), y.data(), w.data());
+      }
+    }
+    Product(op.get(), v, y);
+    return OvDot(static_cast<const Vec&>(y).data(), w.data(), n);
   }
 
   // r = b - Op x.

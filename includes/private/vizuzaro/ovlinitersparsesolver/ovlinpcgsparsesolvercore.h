@@ -71,8 +71,7 @@ class OvLinPCGSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     int status = OvStatus::Success;
     const T divSquared = this->m_divTol * this->m_divTol;
     while (f > threshold && i < budget) {
-      this->Product(op.get(), p, q);
-      alpha = rho / OvDot(qp, static_cast<const T*>(pp), len);
+      alpha = rho / this->ProductDot(op, p, q, p);  // q = A p, then q . p
       // x += alpha p, r -= alpha q and f = r . r in one pass
       f = OvBlockedSum<T>(len, [&](Eigen::Index s, Eigen::Index l) {
         OvSegment(xp, s, l) += alpha * OvSegment(static_cast<const T*>(pp), s, l);
