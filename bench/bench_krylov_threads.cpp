@@ -93,22 +93,26 @@ void KernelTimes(const Csr& A, const std::vector<int>& counts) {
   const size_t n = static_cast<size_t>(A.rows());
   Vec x(n, 1.0), y(n), z(n, 0.5);
   const OvCsrOperator<double, int> op(A, n);
-  std::printf("\nkernels [ms]: %8s %12s %12s %12s %12s %12s\n", "threads", "eigen spmv", "own spmv", "eigen dot",
-              "blocked dot", "axpy");
+  std::printf("\nkernels [ms]: %8s %12s %12s %12s %12s %12s %12s\n", "threads", "eigen spmv", "own spmv",
+              "spmv+dot", "eigen dot", "blocked dot", "axpy");
   for (const int t : counts) {
     InitMatSolverParallel(t);
     const OvCsrOperator<double, int> opT(A, n);
     double sink = 0;
-    const double eigenSpmv = TimeOf(15, [&] {
-      y.vec().setZero();
-      y.vec().noalias() += *A.m_Matrix * x.vec();
-    });
-    const double ownSpmv = TimeOf(15, [&] { opT.Apply(x.data(), y.data()); });
+    double eigenSpmv = 0, ownSpmv = 0, fused = 0;
+    for (int round = 0; round < 3; ++round) {  // interleaved, against drifting load
+      eigenSpmv += TimeOf(11, [&] {
+        y.vec().setZero();
+        y.vec().noalias() += *A.m_Matrix * x.vec();
+      }) / 3;
+      ownSpmv += TimeOf(11, [&] { opT.Apply(x.data(), y.data()); }) / 3;
+      fused += TimeOf(11, [&] { sink += opT.ApplyDot(x.data(), y.data(), z.data()); }) / 3;
+    }
     const double eigenDot = TimeOf(51, [&] { sink += y.vec().dot(z.vec()); });
     const double blockedDot = TimeOf(51, [&] { sink += OvDot(y.vec(), z.vec()); });
     const double axpy = TimeOf(51, [&] { OvAxpy(1e-3, z.data(), y.data(), static_cast<Eigen::Index>(n)); });
-    std::printf("              %8d %12.3f %12.3f %12.3f %12.3f %12.3f%s\n", t, 1e3 * eigenSpmv, 1e3 * ownSpmv,
-                1e3 * eigenDot, 1e3 * blockedDot, 1e3 * axpy, sink == 0.123 ? " " : "");
+    std::printf("              %8d %12.3f %12.3f %12.3f %12.3f %12.3f %12.3f%s\n", t, 1e3 * eigenSpmv, 1e3 * ownSpmv,
+                1e3 * fused, 1e3 * eigenDot, 1e3 * blockedDot, 1e3 * axpy, sink == 0.123 ? " " : "");
   }
   (void)op;
 }

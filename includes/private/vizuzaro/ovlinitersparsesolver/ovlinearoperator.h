@@ -54,20 +54,24 @@ class OvHostOperator final : public OvLinearOperator<T> {
 // The library's own product y = A x of a row-major CSR matrix (compressed or not), parallel over
 // rows. Every row is summed in its stored order from 0, exactly as Eigen's sparse * dense product
 // sums it, so that y is the same bit for bit at every thread count and equal to Eigen's product.
-// The rows are split among the threads by stored entries, once per operator and team size. (Two
-// rows summed side by side measured slower than one at a time on the elasticity matrices.)
+// The rows are cut into four parts per thread of about equal stored entries, once per operator
+// and team size, and the parts handed out to whichever thread is free (on a machine shared with
+// other work a fixed split waits for its slowest thread). Two rows summed side by side measured
+// slower than one at a time on the elasticity matrices.
 template <class T, class I>
 class OvCsrProductKernel {
  public:
   // Products of fewer stored entries than this run on one thread.
   static constexpr OvInt64 kParallelEntries = 20000;
+  // Parts of about equal entries per thread, handed out one at a time to whichever thread is free.
+  static constexpr int kPartsPerThread = 4;
 
   OvCsrProductKernel() = default;
   // outer: rows + 1 row starts; counts: the rows' entry counts of an uncompressed matrix, or null.
   OvCsrProductKernel(OvInt64 rows, const I* outer, const I* counts, const I* inner, const T* values)
       : m_rows(rows), m_outer(outer), m_counts(counts), m_inner(inner), m_values(values) {
     m_threads = Threads();
-    m_split = Split(m_threads);
+    m_split = Split(kPartsPerThread * m_threads);
   }
 
   OvInt64 rows() const { return m_rows; }
@@ -83,18 +87,19 @@ class OvCsrProductKernel {
     std::vector<OvInt64> local;
     const std::vector<OvInt64>* split = &m_split;
     if (threads != m_threads) {
-      local = Split(threads);
+      local = Split(kPartsPerThread * threads);
       split = &local;
     }
     const std::vector<OvInt64>& s = *split;
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
-    for (int t = 0; t < threads; ++t) Rows(x, y, s[static_cast<size_t>(t)], s[static_cast<size_t>(t) + 1]);
+    const int parts = static_cast<int>(s.size()) - 1;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int t = 0; t < parts; ++t) Rows(x, y, s[static_cast<size_t>(t)], s[static_cast<size_t>(t) + 1]);
   }
 
   // y = A x and returns y . w, the dot product as OvDot takes it (the same blocks and order);
   // each thread multiplies whole blocks of rows and takes their partials while they are in cache.
   T MultiplyDot(const T* x, T* y, const T* w) const {
-    return OvBlockedSum<T>(static_cast<Eigen::Index>(m_rows), [&](Eigen::Index s, Eigen::Index l) {
+    return OvBlockedSum<T, OvBlockSchedule::Dynamic>(static_cast<Eigen::Index>(m_rows), [&](Eigen::Index s, Eigen::Index l) {
       Rows(x, y, static_cast<OvInt64>(s), static_cast<OvInt64>(s + l));
       return OvSegment(static_cast<const T*>(y), s, l).dot(OvSegment(w, s, l));
     });
@@ -116,7 +121,7 @@ class OvCsrProductKernel {
   }
 
   // Row boundaries of `threads` parts of about equal stored entries (by the row starts, which
-  // also bound the rows of an uncompressed matrix).
+  // also bound the rows of an uncompressed matrix); some parts may be empty.
   std::vector<OvInt64> Split(int threads) const {
     std::vector<OvInt64> split(static_cast<size_t>(threads) + 1, m_rows);
     split[0] = 0;

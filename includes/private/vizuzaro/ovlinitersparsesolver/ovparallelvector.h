@@ -16,6 +16,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -40,13 +41,26 @@ inline int OvVectorThreads(Eigen::Index n) {
   return t > 1 ? t : 1;
 }
 
+// How blocks go to the threads: in equal contiguous shares (the same thread keeps the same part
+// of every vector from one kernel to the next), or one at a time to whichever thread is free
+// (for work whose cost varies, or on a machine shared with other work). Results are the same.
+enum class OvBlockSchedule { Static, Dynamic };
+
 // Calls f(begin, length) once for every block of [0, n), in parallel when worthwhile.
-template <class F>
+template <OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
 void OvForBlocks(Eigen::Index n, F&& f) {
   if (n <= 0) return;
   const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
   const int threads = OvVectorThreads(n);
   if (threads <= 1) {
+    for (Eigen::Index k = 0; k < blocks; ++k) {
+      const Eigen::Index begin = k * kOvVectorBlock;
+      f(begin, std::min(kOvVectorBlock, n - begin));
+    }
+    return;
+  }
+  if (Schedule == OvBlockSchedule::Dynamic) {
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (Eigen::Index k = 0; k < blocks; ++k) {
       const Eigen::Index begin = k * kOvVectorBlock;
       f(begin, std::min(kOvVectorBlock, n - begin));
@@ -62,14 +76,14 @@ void OvForBlocks(Eigen::Index n, F&& f) {
 
 // K sums at once: partial(begin, length) returns the K partials of one block; the result is, per
 // component, partial of block 0 + partial of block 1 + ... in that order (0 for n = 0).
-template <class T, int K, class F>
+template <class T, int K, OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
 std::array<T, K> OvBlockedSums(Eigen::Index n, F&& partial) {
   std::array<T, K> sum{};
   if (n <= 0) return sum;
   if (n <= kOvVectorBlock) return partial(Eigen::Index(0), n);
   const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
   std::vector<std::array<T, K>> partials(static_cast<size_t>(blocks));
-  OvForBlocks(n, [&](Eigen::Index begin, Eigen::Index length) {
+  OvForBlocks<Schedule>(n, [&](Eigen::Index begin, Eigen::Index length) {
     partials[static_cast<size_t>(begin / kOvVectorBlock)] = partial(begin, length);
   });
   sum = partials[0];
@@ -79,9 +93,9 @@ std::array<T, K> OvBlockedSums(Eigen::Index n, F&& partial) {
 }
 
 // One sum: partial(begin, length) returns the block's partial.
-template <class T, class F>
+template <class T, OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
 T OvBlockedSum(Eigen::Index n, F&& partial) {
-  return OvBlockedSums<T, 1>(n, [&](Eigen::Index begin, Eigen::Index length) {
+  return OvBlockedSums<T, 1, Schedule>(n, [&](Eigen::Index begin, Eigen::Index length) {
     return std::array<T, 1>{partial(begin, length)};
   })[0];
 }
