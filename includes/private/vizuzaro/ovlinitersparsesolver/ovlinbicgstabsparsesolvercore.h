@@ -10,6 +10,8 @@
 // when its true residual meets the threshold, and a recurrence residual that meets it is
 // confirmed by b - A x (otherwise the recurrences restart from that residual).
 
+#include <array>
+
 #include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
 
 namespace ORVANE {
@@ -70,18 +72,22 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     Vec& pHat = plain ? p : pHatStore;
     Vec& sHat = plain ? s : sHatStore;
 
+    const Eigen::Index len = static_cast<Eigen::Index>(n);
+    const auto cr = [](const Vec& v) { return v.data(); };  // read-only views of the work vectors
     T rho = 1, rhoOld = 1, alpha = 1, omega = 1, beta = 1;
     this->Residual(op.get(), b, x, r);
-    T f = r.vec().squaredNorm();
+    T f = OvSquaredNorm(cr(r), len);
     if (f < threshold) {
       const T rNorm = std::sqrt(f);
       if (plain) this->PrintLine(1, Entries(rNorm, rNorm / bNorm, 1, 1, 1, 1, 1));
       return Core::Finish(OvStatus::Success, plain ? 1 : 0, rNorm, iterations, error);
     }
     auto restartFrom = [&]() {
-      r0.vec() = r.vec();
-      p.vec() = r.vec();
-      rho = r.vec().dot(r0.vec());
+      OvForBlocks(len, [&](Eigen::Index s, Eigen::Index l) {
+        OvSegment(r0.data(), s, l) = OvSegment(cr(r), s, l);
+        OvSegment(p.data(), s, l) = OvSegment(cr(r), s, l);
+      });
+      rho = OvDot(cr(r), cr(r0), len);
     };
     restartFrom();
 
@@ -93,12 +99,12 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // otherwise the recurrences go on from the true residual.
     auto confirmed = [&]() {
       this->Residual(op.get(), b, x, xt);
-      const T trueF = xt.vec().squaredNorm();
+      const T trueF = OvSquaredNorm(cr(xt), len);
       if (!(trueF > threshold)) {
         f = trueF;
         return true;
       }
-      r.vec() = xt.vec();
+      OvCopy(cr(xt), r.data(), len);
       f = trueF;
       restartFrom();
       return false;
@@ -110,24 +116,30 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         const int code = this->ApplyPrecond(*inverse, p, pHat);
         if (code >= OvStatus::FirstError) return Core::Abort(code, i, std::sqrt(f), iterations, error);
       }
-      this->Product(op.get(), pHat, v);
-      T g = v.vec().dot(r0.vec());
+      T g = this->ProductDot(op, pHat, v, r0);  // v = A pHat, then v . r0
       if (std::abs(g) < this->m_tiny) {
         status = Core::Flag(OvStatus::Breakdown);
         g = 1;
       }
       alpha = rho / g;
-      s.vec() = r.vec() - alpha * v.vec();
+      // s = r - alpha v and s . s in one pass
+      const T ss = OvBlockedSum<T>(len, [&](Eigen::Index b0, Eigen::Index l) {
+        auto sb = OvSegment(s.data(), b0, l);
+        sb = OvSegment(cr(r), b0, l) - alpha * OvSegment(cr(v), b0, l);
+        return sb.squaredNorm();
+      });
 
       // Early half-step: taken only when x + alpha pHat truly meets the threshold.
-      if (s.vec().squaredNorm() < T(0.01) * threshold) {
+      if (ss < T(0.01) * threshold) {
         Vec& trial = t;  // t is rewritten below before it is read
-        trial.vec() = x.vec() + alpha * pHat.vec();
+        OvForBlocks(len, [&](Eigen::Index b0, Eigen::Index l) {
+          OvSegment(trial.data(), b0, l) = OvSegment(cr(x), b0, l) + alpha * OvSegment(cr(pHat), b0, l);
+        });
         this->Residual(op.get(), b, trial, xt);
-        const T trialF = xt.vec().squaredNorm();
+        const T trialF = OvSquaredNorm(cr(xt), len);
         if (trialF < threshold) {
-          x.vec() = trial.vec();
-          r.vec() = xt.vec();
+          OvCopy(cr(trial), x.data(), len);
+          OvCopy(cr(xt), r.data(), len);
           f = trialF;
           ++i;
           break;
@@ -139,17 +151,27 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         if (code >= OvStatus::FirstError) return Core::Abort(code, i, std::sqrt(f), iterations, error);
       }
       this->Product(op.get(), sHat, t);
-      const T tt = t.vec().squaredNorm();
-      omega = tt > 0 ? t.vec().dot(s.vec()) / tt : T(0);
+      // t . t and t . s in one pass
+      const std::array<T, 2> ts = OvBlockedSums<T, 2>(len, [&](Eigen::Index b0, Eigen::Index l) {
+        const auto tb = OvSegment(cr(t), b0, l);
+        return std::array<T, 2>{tb.squaredNorm(), tb.dot(OvSegment(cr(s), b0, l))};
+      });
+      const T tt = ts[0];
+      omega = tt > 0 ? ts[1] / tt : T(0);
       // A vanishing omega would put inf or NaN into the next beta: take 1 instead, which keeps
       // x and r consistent since t = A sHat.
       if (std::abs(omega) < this->m_tiny) {
         status = Core::Flag(OvStatus::Breakdown);
         omega = 1;
       }
-      x.vec() += alpha * pHat.vec() + omega * sHat.vec();
-      r.vec() = s.vec() - omega * t.vec();
-      f = r.vec().squaredNorm();
+      // x += alpha pHat + omega sHat, r = s - omega t, f = r . r and r . r0 in one pass
+      const std::array<T, 2> rr = OvBlockedSums<T, 2>(len, [&](Eigen::Index b0, Eigen::Index l) {
+        OvSegment(x.data(), b0, l) += alpha * OvSegment(cr(pHat), b0, l) + omega * OvSegment(cr(sHat), b0, l);
+        auto rb = OvSegment(r.data(), b0, l);
+        rb = OvSegment(cr(s), b0, l) - omega * OvSegment(cr(t), b0, l);
+        return std::array<T, 2>{rb.squaredNorm(), OvSegment(cr(r), b0, l).dot(OvSegment(cr(r0), b0, l))};
+      });
+      f = rr[0];
       if (f < threshold) {
         ++i;
         if (confirmed()) break;
@@ -161,7 +183,7 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         break;
       }
       rhoOld = rho;
-      rho = r.vec().dot(r0.vec());
+      rho = rr[1];  // r . r0
       if (std::abs(rho) < this->m_tiny) {
         ++i;
         const T rNorm = std::sqrt(f);
@@ -175,7 +197,10 @@ class OvLinBICGSTABSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         }
       } else {
         beta = (alpha * rho) / (omega * rhoOld);
-        p.vec() = beta * p.vec() + r.vec() - beta * omega * v.vec();
+        OvForBlocks(len, [&](Eigen::Index b0, Eigen::Index l) {
+          auto pb = OvSegment(p.data(), b0, l);
+          pb = beta * pb + OvSegment(cr(r), b0, l) - beta * omega * OvSegment(cr(v), b0, l);
+        });
         ++i;
         const T rNorm = std::sqrt(f);
         this->PrintLine(i, Entries(rNorm, rNorm / bNorm, rhoOld, rho, alpha, beta, omega));

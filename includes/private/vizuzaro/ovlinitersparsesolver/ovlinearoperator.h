@@ -6,7 +6,10 @@
 // sources (the host's OvMVBaseCore, a CSR core, a preconditioner's inverse), so that an algorithm
 // is written once for every source.
 
+#include <omp.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "OvLinSolverEnums.h"
 #include "OvMVBaseCore.h"
@@ -15,6 +18,7 @@
 #include "matrixlib/ovvectorcore.h"
 #include "platform/ovcheck.h"
 #include "platform/oveigen.h"
+#include "vizuzaro/ovlinitersparsesolver/ovparallelvector.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcorei.h"
 
 namespace ORVANE {
@@ -47,8 +51,120 @@ class OvHostOperator final : public OvLinearOperator<T> {
   I m_n;
 };
 
-// A CSR core of n rows and n columns, multiplied as its MultVec does (y = 0, then y += A x). The
-// sizes are checked once, with the product's own messages.
+// The library's own product y = A x of a row-major CSR matrix (compressed or not), parallel over
+// rows. Every row is summed in its stored order from 0, exactly as Eigen's sparse * dense product
+// sums it, so that y is the same bit for bit at every thread count and equal to Eigen's product.
+// The rows are cut into four parts per thread of about equal stored entries, once per operator
+// and team size, and the parts handed out to whichever thread is free (on a machine shared with
+// other work a fixed split waits for its slowest thread). Two rows summed side by side measured
+// slower than one at a time on the elasticity matrices.
+template <class T, class I>
+class OvCsrProductKernel {
+ public:
+  // Products of fewer stored entries than this run on one thread.
+  static constexpr OvInt64 kParallelEntries = 20000;
+  // Parts of about equal entries per thread, handed out one at a time to whichever thread is free.
+  static constexpr int kPartsPerThread = 4;
+
+  OvCsrProductKernel() = default;
+  // outer: rows + 1 row starts; counts: the rows' entry counts of an uncompressed matrix, or null.
+  OvCsrProductKernel(OvInt64 rows, const I* outer, const I* counts, const I* inner, const T* values)
+      : m_rows(rows), m_outer(outer), m_counts(counts), m_inner(inner), m_values(values) {
+    m_threads = Threads();
+    m_split = Split(kPartsPerThread * m_threads);
+  }
+
+  OvInt64 rows() const { return m_rows; }
+
+  // y = A x; x and y are distinct arrays.
+  void Multiply(const T* x, T* y) const {
+    if (m_rows <= 0) return;
+    const int threads = Threads();
+    if (threads <= 1) {
+      Rows(x, y, 0, m_rows);
+      return;
+    }
+    std::vector<OvInt64> local;
+    const std::vector<OvInt64>* split = &m_split;
+    if (threads != m_threads) {
+      local = Split(kPartsPerThread * threads);
+      split = &local;
+    }
+    const std::vector<OvInt64>& s = *split;
+    const int parts = static_cast<int>(s.size()) - 1;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int t = 0; t < parts; ++t) Rows(x, y, s[static_cast<size_t>(t)], s[static_cast<size_t>(t) + 1]);
+  }
+
+  // y = A x and returns y . w, the dot product as OvDot takes it (the same blocks and order);
+  // each thread multiplies whole blocks of rows and takes their partials while they are in cache.
+  T MultiplyDot(const T* x, T* y, const T* w) const {
+    return OvBlockedSum<T, OvBlockSchedule::Dynamic>(static_cast<Eigen::Index>(m_rows), [&](Eigen::Index s, Eigen::Index l) {
+      Rows(x, y, static_cast<OvInt64>(s), static_cast<OvInt64>(s + l));
+      return OvSegment(static_cast<const T*>(y), s, l).dot(OvSegment(w, s, l));
+    });
+  }
+
+ private:
+  OvInt64 Begin(OvInt64 i) const { return static_cast<OvInt64>(m_outer[i]); }
+  OvInt64 End(OvInt64 i) const {
+    return m_counts ? static_cast<OvInt64>(m_outer[i]) + static_cast<OvInt64>(m_counts[i])
+                    : static_cast<OvInt64>(m_outer[i + 1]);
+  }
+  OvInt64 Entries() const { return m_rows > 0 ? Begin(m_rows) - Begin(0) : 0; }
+
+  // The team for one product: 1 for small matrices and inside a parallel region.
+  int Threads() const {
+    if (m_rows < 2 || Entries() < kParallelEntries || omp_in_parallel()) return 1;
+    const int t = omp_get_max_threads();
+    return static_cast<int>(std::min<OvInt64>(std::max(t, 1), m_rows));
+  }
+
+  // Row boundaries of `threads` parts of about equal stored entries (by the row starts, which
+  // also bound the rows of an uncompressed matrix); some parts may be empty.
+  std::vector<OvInt64> Split(int threads) const {
+    std::vector<OvInt64> split(static_cast<size_t>(threads) + 1, m_rows);
+    split[0] = 0;
+    const OvInt64 first = m_rows > 0 ? Begin(0) : 0;
+    const OvInt64 total = Entries();
+    for (int t = 1; t < threads; ++t) {
+      const OvInt64 target = first + total * t / threads;
+      // the first row starting at or after the target
+      OvInt64 lo = split[static_cast<size_t>(t) - 1], hi = m_rows;
+      while (lo < hi) {
+        const OvInt64 mid = lo + (hi - lo) / 2;
+        if (Begin(mid) < target)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      split[static_cast<size_t>(t)] = lo;
+    }
+    return split;
+  }
+
+  void Rows(const T* x, T* y, OvInt64 first, OvInt64 last) const {
+    const I* inner = m_inner;
+    const T* val = m_values;
+    for (OvInt64 i = first; i < last; ++i) {
+      T sum(0);
+      for (OvInt64 k = Begin(i), e = End(i); k < e; ++k) sum += val[k] * x[inner[k]];
+      y[i] = sum;
+    }
+  }
+
+  OvInt64 m_rows = 0;
+  const I* m_outer = nullptr;
+  const I* m_counts = nullptr;
+  const I* m_inner = nullptr;
+  const T* m_values = nullptr;
+  int m_threads = 1;
+  std::vector<OvInt64> m_split{0, 0};
+};
+
+// A CSR core of n rows and n columns, multiplied as its MultVec does (y = A x, each row summed
+// from 0 in stored order). The sizes are checked once, with the product's own messages; the
+// matrix must not change while the operator is in use.
 template <class T, class I>
 class OvCsrOperator final : public OvLinearOperator<T> {
  public:
@@ -60,19 +176,20 @@ class OvCsrOperator final : public OvLinearOperator<T> {
     OV_CHECK(static_cast<size_t>(A.cols()) == n && static_cast<size_t>(A.m_Matrix->cols()) == n,
              "The Matrix size does not match the vector size!");
     OV_CHECK(static_cast<size_t>(A.rows()) == n, "The two vector size does not match!");
+    const auto& M = *A.m_Matrix;
+    m_kernel = OvCsrProductKernel<T, I>(static_cast<OvInt64>(M.rows()), M.outerIndexPtr(), M.innerNonZeroPtr(),
+                                        M.innerIndexPtr(), M.valuePtr());
   }
   OvInt64 rows() const override { return static_cast<OvInt64>(m_n); }
-  void Apply(const T* x, T* y) const override {
-    Eigen::Map<const EigenVector> xm(x, m_n);
-    Eigen::Map<EigenVector> ym(y, m_n);
-    ym.setZero();
-    ym.noalias() += *m_A.m_Matrix * xm;
-  }
+  void Apply(const T* x, T* y) const override { m_kernel.Multiply(x, y); }
+  // y = A x and y . w in one pass (see OvCsrProductKernel::MultiplyDot).
+  T ApplyDot(const T* x, T* y, const T* w) const { return m_kernel.MultiplyDot(x, y, w); }
   const Csr& matrix() const { return m_A; }
 
  private:
   const Csr& m_A;
   Eigen::Index m_n;
+  OvCsrProductKernel<T, I> m_kernel;
 };
 
 // y = M^-1 x for a preconditioner core, by its vector solve applied `times` times (at least once)

@@ -61,7 +61,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     OV_CHECK(x.size() == b.size(), "The Matrix size does not match the vector size!");
     Vec r(Core::SizeOf(b));
     this->Residual(op, b, x, r);
-    const T rNorm = r.vec().norm();
+    const T rNorm = OvNorm(r.vec());
     m_estimateThreshold = this->m_relTol * rNorm;
     const T divBound = this->m_divTol * rNorm;
     if (m_estimateThreshold >= rNorm || w.m < 1) return Core::Finish(OvStatus::Success, 0, rNorm, iterations, error);
@@ -97,10 +97,10 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     Vec r(n), z0(n);
     this->Residual(op, b, x, r);
     const T bNorm = b.vec().norm();
-    const T rNorm = r.vec().norm();
+    const T rNorm = OvNorm(r.vec());
     int code = inverse.Solve(r, z0);
     if (code >= OvStatus::FirstError) return Core::Abort(code, 0, rNorm, iterations, error);
-    const T zNorm = z0.vec().norm();
+    const T zNorm = OvNorm(z0.vec());
     const T divBound = this->m_divTol * zNorm;
     m_estimateThreshold = m_trueThreshold = std::sqrt(this->StopThreshold(bNorm * bNorm, this->m_tolCriteria));
     if (m_estimateThreshold >= rNorm) return Core::Finish(OvStatus::Success, 0, rNorm, iterations, error);
@@ -158,17 +158,19 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // Builds the reflector P_k that maps v[k..] onto -beta e_k and returns beta. Without a
     // reflector (last row, or v[k..] = 0) P_k is the identity and beta = -v[k].
     T Reflect(const Column& v, int k) {
-      const T tailNorm = v.segment(k, N - k).norm();
+      const T tailNorm = OvNorm(v.data() + k, N - k);
       if (k == N - 1 || tailNorm == 0) {
         d(k) = 0;
         return -v(k);
       }
       const T a = v(k);
-      const T sigma2 = v.segment(k + 1, N - k - 1).squaredNorm();
+      const T sigma2 = OvSquaredNorm(v.data() + k + 1, N - k - 1);
       T beta = std::sqrt(a * a + sigma2);
       if (a < 0) beta = -beta;
       const T h = std::sqrt(2 * (a * a + sigma2 + beta * a));
-      W.col(k).segment(k + 1, N - k - 1) = v.segment(k + 1, N - k - 1) / h;
+      const T* vt = v.data() + k + 1;
+      T* wt = W.col(k).data() + k + 1;
+      OvForBlocks(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) { OvSegment(wt, b0, l) = OvSegment(vt, b0, l) / h; });
       d(k) = (a + beta) / h;
       return beta;
     }
@@ -176,14 +178,17 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // z = P_k z.
     void ApplyReflector(int k, Column& z) const {
       if (d(k) == 0) return;
-      const T t = 2 * (d(k) * z(k) + W.col(k).segment(k + 1, N - k - 1).dot(z.segment(k + 1, N - k - 1)));
+      const T* wt = W.col(k).data() + k + 1;
+      T* zt = z.data() + k + 1;
+      const T t = 2 * (d(k) * z(k) + OvDot(wt, static_cast<const T*>(zt), N - k - 1));
       z(k) -= d(k) * t;
-      z.segment(k + 1, N - k - 1) -= t * W.col(k).segment(k + 1, N - k - 1);
+      OvForBlocks(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wt, b0, l); });
     }
 
     // z = P_0 P_1 ... P_k e_k, the k-th basis vector.
     void BasisVector(int k, Column& z) const {
-      z.setZero();
+      T* zp = z.data();
+      OvForBlocks(z.size(), [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zp, b0, l).setZero(); });
       z(k) = 1;
       for (int i = k; i >= 0; --i) ApplyReflector(i, z);
     }
@@ -192,7 +197,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // residual estimate |g[j]|.
     T NewColumn(int j, Column& z) {
       for (int i = 0; i < j; ++i) ApplyReflector(i, z);
-      if (j < N && z.segment(j, N - j).norm() > tiny) {
+      if (j < N && OvNorm(z.data() + j, N - j) > tiny) {
         (void)Reflect(z, j);
         ApplyReflector(j, z);
       }
@@ -253,7 +258,9 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         z(i) += y(i);
         ApplyReflector(i, z);
       }
-      x += z;
+      const T* zp = z.data();
+      T* xp = x.data();
+      OvForBlocks(N, [&](Eigen::Index b0, Eigen::Index l) { OvSegment(xp, b0, l) += OvSegment(zp, b0, l); });
     }
   };
 
@@ -279,7 +286,9 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
                       Run& run) {
     for (int j = 1; j <= w.m; ++j) {
       w.BasisVector(j - 1, z.vec());
-      z.vec() /= z.vec().norm();
+      const T zNorm = OvNorm(z.vec());
+      T* zp = z.data();
+      OvForBlocks(z.vec().size(), [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zp, b0, l) /= zNorm; });
       this->Product(op, z, y);
       run.est = w.NewColumn(j, y.vec());
       if (OvConvergenceMonitor<T>::Diverged(run.est, divBound)) return CycleEnd::Diverged;
@@ -308,10 +317,10 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       if (OvConvergenceMonitor<T>::Diverged(run.est, divBound)) return CycleEnd::Diverged;
       bool done = false;
       if (run.est <= m_estimateThreshold && run.count >= 1 && run.count <= budget) {
-        xt.vec() = x.vec();
+        OvCopy(static_cast<const T*>(x.data()), xt.data(), static_cast<Eigen::Index>(x.size()));
         w.UpdateSolution(j, xt.vec());
         this->Residual(op, b, xt, rt);
-        const T tr = rt.vec().norm();
+        const T tr = OvNorm(rt.vec());
         if (tr < m_trueThreshold) {
           run.est = tr;
           done = true;
@@ -322,14 +331,14 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         // the first step of a solve never ends it
       } else if (run.count > budget || (run.est > m_estimateThreshold && run.count >= budget)) {
         this->Residual(op, b, x, rt);
-        run.est = rt.vec().norm();
+        run.est = OvNorm(rt.vec());
         done = true;
       }
       if (j == w.m || done) {
         w.UpdateSolution(j, x.vec());
         if (!done) return CycleEnd::Restart;
         this->Residual(op, b, x, rt);
-        run.est = rt.vec().norm();
+        run.est = OvNorm(rt.vec());
         return CycleEnd::Done;
       }
       Step(run);

@@ -8,8 +8,10 @@
 //
 // Work is done on OvVectorCore<T> (through its Eigen storage); products go through a linear
 // operator (the host's when one is set, else the CSR core), thresholds, table lines and the
-// report through the convergence monitor. Every driver catches every exception (status 37);
-// nothing below starts an OpenMP region of its own.
+// report through the convergence monitor. Every driver catches every exception (status 37).
+// Dot products, norms and vector updates of the loops go through the deterministic kernels of
+// ovparallelvector.h and the CSR product through the library's own kernel, both on the team size
+// the solve set: results are the same bit for bit at every thread count.
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,7 @@
 #include "platform/oveigen.h"
 #include "vizuzaro/ovlinitersparsesolver/ovconvergencemonitor.h"
 #include "vizuzaro/ovlinitersparsesolver/ovlinearoperator.h"
+#include "vizuzaro/ovlinitersparsesolver/ovparallelvector.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinprecondtypes.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinsparseprecondcorei.h"
 
@@ -396,6 +399,8 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
       if (m_host) return *m_host;
       return *m_csr;
     }
+    // The CSR operator, or null for the host's.
+    const OvCsrOperator<T, I>* csr() const { return m_csr ? &*m_csr : nullptr; }
 
    private:
     std::optional<OvHostOperator<T, I>> m_host;
@@ -445,10 +450,31 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     op.Apply(v.data(), y.data());
   }
 
+  // y = Op v and returns y . w: in one pass for the CSR operator, the same value either way.
+  T ProductDot(const SystemOperator& op, const Vec& v, Vec& y, const Vec& w) {
+    const Eigen::Index n = static_cast<Eigen::Index>(y.size());
+    if (const OvCsrOperator<T, I>* csr = op.csr()) {
+      if (static_cast<Eigen::Index>(v.size()) == n && static_cast<Eigen::Index>(w.size()) == n && csr->rows() == n) {
+        const OvStepTimer timer(m_statistics, OvStep::SolverProduct);
+        return csr->ApplyDot(v.data(), y.data(), w.data());
+      }
+    }
+    Product(op.get(), v, y);
+    return OvDot(static_cast<const Vec&>(y).data(), w.data(), n);
+  }
+
   // r = b - Op x.
   void Residual(const Operator& op, const Vec& b, const Vec& x, Vec& r) {
     Product(op, x, r);
-    r.vec() = b.vec() - r.vec();
+    if (b.size() != r.size()) {  // refused with Eigen's own check
+      r.vec() = b.vec() - r.vec();
+      return;
+    }
+    const T* bp = b.data();
+    T* rp = r.data();
+    OvForBlocks(static_cast<Eigen::Index>(r.size()), [&](Eigen::Index s, Eigen::Index l) {
+      OvSegment(rp, s, l) = OvSegment(bp, s, l) - OvSegment(static_cast<const T*>(rp), s, l);
+    });
   }
 
   // The preconditioner as the loops apply it: M^-1 max(1, m_precondInnerIters) times per step.
@@ -680,7 +706,7 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
         threshold, budget, m_iterations,
         [&] {
           TrueResidual(A, b, x, r);
-          return r.vec().norm();
+          return OvNorm(r.vec());
         },
         [&](OvUInt64 left, int& status) {
           m_iterations = left;

@@ -3,7 +3,7 @@
 
 // Conjugate gradients (solver type 1) for symmetric positive definite systems, without a
 // preconditioner or with a symmetric one. One loop serves both: without a preconditioner the
-// preconditioned residual z is r itself, so rho = r . r and p = beta p + r.
+// preconditioned residual z is r itself, so rho = r . r (the f of the step) and p = beta p + r.
 
 #include "vizuzaro/ovlinitersparsesolver/ovlinitersparsesolvercore.h"
 
@@ -48,26 +48,37 @@ class OvLinPCGSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
 
     Vec r(n), p(n), q(n);
     Vec& z = plain ? r : q;  // the preconditioned residual; q is free again once x and r are updated
+    const Eigen::Index len = static_cast<Eigen::Index>(n);
+    T* xp = x.data();
+    T* rp = r.data();
+    T* pp = p.data();
+    const T* qp = q.data();
+    const T* zp = z.data();
     this->Residual(op.get(), b, x, r);
-    T f = r.vec().squaredNorm();
+    T f = OvSquaredNorm(rp, len);
     if (f < threshold) return Core::Finish(OvStatus::Success, 0, std::sqrt(f), iterations, error);
 
     OvUInt64 i = 0;
     if (plain) {
-      p.vec() = r.vec();
+      OvCopy(static_cast<const T*>(rp), pp, len);
     } else {
       const int code = this->ApplyPrecond(*inverse, r, p);
       if (code >= OvStatus::FirstError) return Core::Abort(code, i, std::sqrt(f), iterations, error);
     }
-    T rho = p.vec().dot(r.vec()), rhoOld = 1, alpha = 1, beta = 1;
+    // p . r; without a preconditioner p = r, whose r . r is f bit for bit
+    T rho = plain ? f : OvDot(static_cast<const T*>(pp), static_cast<const T*>(rp), len), rhoOld = 1, alpha = 1,
+      beta = 1;
     int status = OvStatus::Success;
     const T divSquared = this->m_divTol * this->m_divTol;
     while (f > threshold && i < budget) {
-      this->Product(op.get(), p, q);
-      alpha = rho / q.vec().dot(p.vec());
-      x.vec() += alpha * p.vec();
-      r.vec() -= alpha * q.vec();
-      f = r.vec().squaredNorm();
+      alpha = rho / this->ProductDot(op, p, q, p);  // q = A p, then q . p
+      // x += alpha p, r -= alpha q and f = r . r in one pass
+      f = OvBlockedSum<T>(len, [&](Eigen::Index s, Eigen::Index l) {
+        OvSegment(xp, s, l) += alpha * OvSegment(static_cast<const T*>(pp), s, l);
+        auto rs = OvSegment(rp, s, l);
+        rs -= alpha * OvSegment(qp, s, l);
+        return rs.squaredNorm();
+      });
       if (f < threshold) {
         ++i;
         break;
@@ -82,9 +93,12 @@ class OvLinPCGSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         if (code >= OvStatus::FirstError) return Core::Abort(code, i + 1, std::sqrt(f), iterations, error);
       }
       rhoOld = rho;
-      rho = z.vec().dot(r.vec());
+      rho = plain ? f : OvDot(zp, static_cast<const T*>(rp), len);  // z . r (r . r is f)
       beta = rho / rhoOld;
-      p.vec() = beta * p.vec() + z.vec();
+      OvForBlocks(len, [&](Eigen::Index s, Eigen::Index l) {
+        auto ps = OvSegment(pp, s, l);
+        ps = beta * ps + OvSegment(zp, s, l);
+      });
       ++i;
       const T rNorm = std::sqrt(f);
       this->PrintLine(i, Entries(rNorm, rNorm / bNorm, rhoOld, rho, alpha, beta));

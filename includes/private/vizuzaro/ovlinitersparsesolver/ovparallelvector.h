@@ -1,0 +1,167 @@
+#ifndef OV_VIZUZARO_OVPARALLELVECTOR_H
+#define OV_VIZUZARO_OVPARALLELVECTOR_H
+
+// Deterministic parallel vector kernels of the Krylov loops. A vector of n values is cut into
+// blocks of kOvVectorBlock values counted from its first value, whatever the thread count. A
+// reduction computes each block's partial with Eigen's own reduction on that segment, shares the
+// blocks among the threads and adds the partials one after the other in block order; so the
+// result depends on n only, never on the thread count or on whether the blocks ran in parallel,
+// and for n <= kOvVectorBlock it is exactly Eigen's result on the whole vector. Elementwise
+// updates run on the same blocks (each value is computed alone, so any split gives the same
+// bits); a fused kernel updates a block and takes its partial while the block is in cache.
+//
+// The team is OpenMP's current team size (a solve sets it from the solver's thread count before
+// it runs). Small vectors, one thread, and calls from inside a parallel region run serially.
+// The block functions must not throw: they run inside the parallel region.
+
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "platform/oveigen.h"
+
+namespace ORVANE {
+namespace Matrix {
+
+// The block length of every reduction (fixed: the summation order must not depend on threads).
+constexpr Eigen::Index kOvVectorBlock = 4096;
+// Vectors of fewer blocks than this run serially: a parallel region would cost more than it saves.
+constexpr Eigen::Index kOvVectorParallelBlocks = 4;
+
+// The team size the kernels use for a vector of n values: 1 when it is not worth a region.
+inline int OvVectorThreads(Eigen::Index n) {
+  if (omp_in_parallel()) return 1;
+  const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
+  if (blocks < kOvVectorParallelBlocks) return 1;
+  const int t = omp_get_max_threads();
+  return t > 1 ? t : 1;
+}
+
+// How blocks go to the threads: in equal contiguous shares (the same thread keeps the same part
+// of every vector from one kernel to the next), or one at a time to whichever thread is free
+// (for work whose cost varies, or on a machine shared with other work). Results are the same.
+enum class OvBlockSchedule { Static, Dynamic };
+
+// Calls f(begin, length) once for every block of [0, n), in parallel when worthwhile.
+template <OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
+void OvForBlocks(Eigen::Index n, F&& f) {
+  if (n <= 0) return;
+  const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
+  const int threads = OvVectorThreads(n);
+  if (threads <= 1) {
+    for (Eigen::Index k = 0; k < blocks; ++k) {
+      const Eigen::Index begin = k * kOvVectorBlock;
+      f(begin, std::min(kOvVectorBlock, n - begin));
+    }
+    return;
+  }
+  if (Schedule == OvBlockSchedule::Dynamic) {
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (Eigen::Index k = 0; k < blocks; ++k) {
+      const Eigen::Index begin = k * kOvVectorBlock;
+      f(begin, std::min(kOvVectorBlock, n - begin));
+    }
+    return;
+  }
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (Eigen::Index k = 0; k < blocks; ++k) {
+    const Eigen::Index begin = k * kOvVectorBlock;
+    f(begin, std::min(kOvVectorBlock, n - begin));
+  }
+}
+
+// K sums at once: partial(begin, length) returns the K partials of one block; the result is, per
+// component, partial of block 0 + partial of block 1 + ... in that order (0 for n = 0).
+template <class T, int K, OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
+std::array<T, K> OvBlockedSums(Eigen::Index n, F&& partial) {
+  std::array<T, K> sum{};
+  if (n <= 0) return sum;
+  if (n <= kOvVectorBlock) return partial(Eigen::Index(0), n);
+  const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
+  std::vector<std::array<T, K>> partials(static_cast<size_t>(blocks));
+  OvForBlocks<Schedule>(n, [&](Eigen::Index begin, Eigen::Index length) {
+    partials[static_cast<size_t>(begin / kOvVectorBlock)] = partial(begin, length);
+  });
+  sum = partials[0];
+  for (size_t k = 1; k < partials.size(); ++k)
+    for (int c = 0; c < K; ++c) sum[c] += partials[k][c];
+  return sum;
+}
+
+// One sum: partial(begin, length) returns the block's partial.
+template <class T, OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
+T OvBlockedSum(Eigen::Index n, F&& partial) {
+  return OvBlockedSums<T, 1, Schedule>(n, [&](Eigen::Index begin, Eigen::Index length) {
+    return std::array<T, 1>{partial(begin, length)};
+  })[0];
+}
+
+// The segment [begin, begin + length) of a raw array as an Eigen vector.
+template <class T>
+Eigen::Map<const Eigen::Matrix<T, Eigen::Dynamic, 1>> OvSegment(const T* v, Eigen::Index begin, Eigen::Index length) {
+  return Eigen::Map<const Eigen::Matrix<T, Eigen::Dynamic, 1>>(v + begin, length);
+}
+template <class T>
+Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, 1>> OvSegment(T* v, Eigen::Index begin, Eigen::Index length) {
+  return Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, 1>>(v + begin, length);
+}
+
+// a . b over n values.
+template <class T>
+T OvDot(const T* a, const T* b, Eigen::Index n) {
+  return OvBlockedSum<T>(n, [&](Eigen::Index s, Eigen::Index l) { return OvSegment(a, s, l).dot(OvSegment(b, s, l)); });
+}
+
+// a . a over n values.
+template <class T>
+T OvSquaredNorm(const T* a, Eigen::Index n) {
+  return OvBlockedSum<T>(n, [&](Eigen::Index s, Eigen::Index l) { return OvSegment(a, s, l).squaredNorm(); });
+}
+
+// sqrt(a . a), as Eigen's norm takes it.
+template <class T>
+T OvNorm(const T* a, Eigen::Index n) {
+  using std::sqrt;
+  return sqrt(OvSquaredNorm(a, n));
+}
+
+// The same on Eigen vectors (and segments or columns of them: any expression with data()).
+template <class A, class B>
+typename A::Scalar OvDot(const A& a, const B& b) {
+  return OvDot(a.data(), b.data(), a.size());
+}
+template <class A>
+typename A::Scalar OvSquaredNorm(const A& a) {
+  return OvSquaredNorm(a.data(), a.size());
+}
+template <class A>
+typename A::Scalar OvNorm(const A& a) {
+  return OvNorm(a.data(), a.size());
+}
+
+// y = a x + y.
+template <class T>
+void OvAxpy(T a, const T* x, T* y, Eigen::Index n) {
+  OvForBlocks(n, [&](Eigen::Index s, Eigen::Index l) { OvSegment(y, s, l) += a * OvSegment(x, s, l); });
+}
+
+// y = x.
+template <class T>
+void OvCopy(const T* x, T* y, Eigen::Index n) {
+  OvForBlocks(n, [&](Eigen::Index s, Eigen::Index l) { OvSegment(y, s, l) = OvSegment(x, s, l); });
+}
+
+// y = a y.
+template <class T>
+void OvScale(T a, T* y, Eigen::Index n) {
+  OvForBlocks(n, [&](Eigen::Index s, Eigen::Index l) { OvSegment(y, s, l) *= a; });
+}
+
+}  // namespace Matrix
+}  // namespace ORVANE
+
+#endif

@@ -1,0 +1,199 @@
+// Results that do not depend on the thread count: the blocked reductions of the vector kernels,
+// the library's CSR product (equal to Eigen's bit for bit), and whole Krylov solves through the
+// public solver classes, whose iteration counts and solutions must be the same at every count.
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "OvMatrixSolver.h"
+#include "krylov_support.h"
+#include "vizuzaro/ovlinitersparsesolver/ovparallelvector.h"
+
+namespace krylov_test {
+namespace {
+
+const std::vector<int> kThreadCounts = {1, 2, 3, 4, 8};
+
+// Deterministic values of varied magnitude and sign.
+std::vector<double> Values(Eigen::Index n, double seed) {
+  std::vector<double> v(static_cast<size_t>(n));
+  for (Eigen::Index i = 0; i < n; ++i) v[static_cast<size_t>(i)] = std::sin(seed * (i + 1)) * (1 + (i % 13) * 1e3);
+  return v;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The same fixed blocks and order as the kernels, computed on one thread.
+template <class F>
+double SerialBlocked(Eigen::Index n, F partial) {
+  if (n == 0) return 0;
+  double sum = partial(0, std::min(n, kOvVectorBlock));
+  for (Eigen::Index s = kOvVectorBlock; s < n; s += kOvVectorBlock) sum += partial(s, std::min(kOvVectorBlock, n - s));
+  return sum;
+}
+
+using Map = Eigen::Map<const Eigen::VectorXd>;
+
+class BlockedReduction : public KrylovTest, public testing::WithParamInterface<Eigen::Index> {};
+
+TEST_P(BlockedReduction, MatchesTheSerialBlockedSumAtEveryThreadCount) {
+  const Eigen::Index n = GetParam();
+  const std::vector<double> a = Values(n, 0.37), b = Values(n, 1.91);
+  const double dotRef = SerialBlocked(n, [&](Eigen::Index s, Eigen::Index l) {
+    return Map(a.data() + s, l).dot(Map(b.data() + s, l));
+  });
+  const double normRef = SerialBlocked(n, [&](Eigen::Index s, Eigen::Index l) { return Map(a.data() + s, l).squaredNorm(); });
+  if (n <= kOvVectorBlock) {
+    // One block is Eigen's own reduction of the whole vector.
+    EXPECT_TRUE(SameBits(dotRef, Map(a.data(), n).dot(Map(b.data(), n))));
+    EXPECT_TRUE(SameBits(normRef, Map(a.data(), n).squaredNorm()));
+  }
+  for (const int t : kThreadCounts) {
+    omp_set_num_threads(t);
+    EXPECT_TRUE(SameBits(OvDot(a.data(), b.data(), n), dotRef)) << t << " threads";
+    EXPECT_TRUE(SameBits(OvSquaredNorm(a.data(), n), normRef)) << t << " threads";
+    EXPECT_TRUE(SameBits(OvNorm(a.data(), n), std::sqrt(normRef))) << t << " threads";
+    // Two sums of one pass give the same as each alone.
+    const auto both = OvBlockedSums<double, 2>(n, [&](Eigen::Index s, Eigen::Index l) {
+      return std::array<double, 2>{Map(a.data() + s, l).squaredNorm(), Map(a.data() + s, l).dot(Map(b.data() + s, l))};
+    });
+    EXPECT_TRUE(SameBits(both[0], normRef) && SameBits(both[1], dotRef)) << t << " threads";
+    // y = alpha x + y equals Eigen's expression value for value.
+    std::vector<double> y = b;
+    OvAxpy(0.3, a.data(), y.data(), n);
+    const Eigen::VectorXd expected = Map(b.data(), n) + 0.3 * Map(a.data(), n);
+    EXPECT_EQ(n == 0 ? 0 : std::memcmp(y.data(), expected.data(), sizeof(double) * static_cast<size_t>(n)), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BlockedReduction,
+                         testing::Values(Eigen::Index(0), Eigen::Index(1), Eigen::Index(7), kOvVectorBlock - 1,
+                                         kOvVectorBlock, kOvVectorBlock + 1, 3 * kOvVectorBlock + 5,
+                                         40 * kOvVectorBlock + 17),
+                         [](const testing::TestParamInfo<Eigen::Index>& info) {
+                           return "n" + std::to_string(info.param);
+                         });
+
+// ---- the CSR product ----------------------------------------------------------------------
+
+struct ProductCase {
+  std::string name;
+  Csr (*make)();
+};
+
+Csr TripletsCsr(const ovtest::CsrArrays& a) { return MakeCsr(a.rows, a.rows, TripletsOf(a)); }
+
+Csr FewRows() { return MakeDense(3, 3, {2, -1, 0, -1, 2, -1, 0, -1, 2}); }
+// Rows 1 and 4 store nothing; row 3 sums to zero exactly.
+Csr EmptyRows() {
+  return MakeCsr(6, 6, {{0, 0, 1.5}, {0, 5, -2.0}, {2, 1, 3.0}, {3, 2, 1.0}, {3, 3, -1.0}, {5, 0, 0.25}, {5, 5, 4.0}});
+}
+// Room reserved in every row leaves the core uncompressed, with gaps between the rows.
+Csr Uncompressed() {
+  Csr A = TripletsCsr(ovtest::ConvectionDiffusion2D(40, 0.7, 0.2));
+  A.m_Matrix->reserve(Eigen::VectorXi::Constant(A.rows(), 3));
+  return A;
+}
+Csr Big3D() { return TripletsCsr(ovtest::ConvectionDiffusion3D(32, 1.3, 0.4, 0.1)); }
+Csr Big3DUncompressed() {
+  Csr A = Big3D();
+  A.m_Matrix->reserve(Eigen::VectorXi::Constant(A.rows(), 2));
+  return A;
+}
+
+class CsrProduct : public KrylovTest, public testing::WithParamInterface<ProductCase> {};
+
+TEST_P(CsrProduct, EqualsEigensProductBitForBit) {
+  const Csr A = GetParam().make();
+  const size_t n = static_cast<size_t>(A.rows());
+  ASSERT_EQ(A.isCompressed(), GetParam().name.find("Uncompressed") == std::string::npos);
+  const std::vector<double> xs = Values(static_cast<Eigen::Index>(n), 0.73);
+  const Eigen::VectorXd x = Map(xs.data(), static_cast<Eigen::Index>(n));
+  Eigen::VectorXd expected = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(n));
+  {
+    ovtest::ThreadCountGuard guard;
+    SetNumThreads(1);
+    expected.noalias() += *A.m_Matrix * x;
+  }
+  for (const int t : kThreadCounts) {
+    omp_set_num_threads(t);
+    const OvCsrOperator<double, int> op(A, n);
+    std::vector<double> y(n, -7.0);
+    op.Apply(x.data(), y.data());
+    for (size_t i = 0; i < n; ++i) {
+      const double e = expected(static_cast<Eigen::Index>(i));
+      // -0 and +0 compare equal; everything else must match bit for bit
+      ASSERT_TRUE(SameBits(y[i], e) || (y[i] == 0 && e == 0)) << "row " << i << " at " << t << " threads";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrices, CsrProduct,
+                         testing::Values(ProductCase{"FewRows", FewRows}, ProductCase{"EmptyRows", EmptyRows},
+                                         ProductCase{"Uncompressed", Uncompressed}, ProductCase{"Big3D", Big3D},
+                                         ProductCase{"Big3DUncompressed", Big3DUncompressed}),
+                         [](const testing::TestParamInfo<ProductCase>& info) { return info.param.name; });
+
+// ---- whole solves ---------------------------------------------------------------------------
+
+struct SolveCase {
+  std::string name;
+  std::string solver;  // factory name
+  std::string precond;  // factory name, empty for none
+  bool symmetric;       // the 3-D Laplacian, else convection-diffusion
+};
+
+class PinnedSolve : public KrylovTest, public testing::WithParamInterface<SolveCase> {};
+
+// 40^3 unknowns: well above the sizes where the kernels and the product go parallel.
+TEST_P(PinnedSolve, SameIterationsAndSolutionAtEveryThreadCount) {
+  const SolveCase& c = GetParam();
+  const ovtest::CsrArrays sys = c.symmetric ? ovtest::Laplacian3D(40) : ovtest::ConvectionDiffusion3D(40, 2.0, 1.0);
+  const OvCSRMatrix<double, int> A = sys.As<OvCSRMatrix<double, int>>();
+  const OvDenseVector<double> b(sys.rhs);
+
+  std::vector<double> first;
+  OvUInt64 firstIterations = 0;
+  for (const int t : kThreadCounts) {
+    OvLinIterSparseFactory<double, int> factory;
+    OvLinIterSparseSolver<double, int>* solver = factory.CreateSolver(c.solver);
+    ASSERT_NE(solver, nullptr);
+    if (!c.precond.empty()) solver->SetPreconditioner(factory.CreatePrecond(c.precond), false);
+    if (c.solver == "OVGMRES") solver->SetRestartNumber(30);
+    solver->SetTolerance(1e-8, true);
+    solver->SetNumThreads(t);
+    OvDenseVector<double> x(static_cast<OvUInt64>(sys.rows), 0.0);
+    int status = 0;
+    {
+      StreamCapture quiet;
+      status = solver->OvSolve(A, b, x);
+    }
+    ASSERT_EQ(status, OvStatus::Success) << t << " threads";
+    EXPECT_EQ(GetNumThreads(), t);
+    EXPECT_LT(sys.RelativeResidual(x.data()), 1e-7);
+    std::vector<double> xs(x.data(), x.data() + sys.rows);
+    if (first.empty()) {
+      first = xs;
+      firstIterations = solver->GetIterStep();
+      EXPECT_GT(firstIterations, 10u);
+      continue;
+    }
+    EXPECT_EQ(solver->GetIterStep(), firstIterations) << t << " threads";
+    EXPECT_EQ(std::memcmp(xs.data(), first.data(), sizeof(double) * first.size()), 0) << t << " threads";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, PinnedSolve,
+                         testing::Values(SolveCase{"PCG_Jacobi", "OVPCG", "JACOBI", true},
+                                         SolveCase{"PCG_None", "OVPCG", "", true},
+                                         SolveCase{"BiCGSTAB_Jacobi", "OVBICGSTAB", "JACOBI", false},
+                                         SolveCase{"GMRES30_Jacobi", "OVGMRES", "JACOBI", false}),
+                         [](const testing::TestParamInfo<SolveCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace krylov_test
