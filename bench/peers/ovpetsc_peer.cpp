@@ -2,6 +2,7 @@
 
 #include "peers/ovpetsc_peer.h"
 
+#include <dlfcn.h>
 #include <petscksp.h>
 
 #include <chrono>
@@ -21,7 +22,24 @@ struct PetscSession {
     if (!done) Check(PetscInitializeNoArguments());
   }
 };
+const char* NormName(KSPNormType norm) {
+  switch (norm) {
+    case KSP_NORM_NONE: return "none";
+    case KSP_NORM_PRECONDITIONED: return "preconditioned";
+    case KSP_NORM_UNPRECONDITIONED: return "unpreconditioned";
+    case KSP_NORM_NATURAL: return "natural";
+    default: return "default";
+  }
+}
 }  // namespace
+
+bool PetscBlasThreads(int n) {
+  using Setter = void (*)(int);
+  auto set = reinterpret_cast<Setter>(dlsym(RTLD_DEFAULT, "openblas_set_num_threads"));
+  if (!set) return false;
+  set(n);
+  return true;
+}
 
 PetscRun PetscSolve(int n, const std::vector<int>& rowStart, const std::vector<int>& colIndex,
                     const std::vector<double>& values, const std::vector<double>& b, const std::string& ksp,
@@ -49,10 +67,13 @@ PetscRun PetscSolve(int n, const std::vector<int>& rowStart, const std::vector<i
   if (ksp == "gmres") Check(KSPGMRESSetRestart(solver, 30));
   Check(KSPGetPC(solver, &prec));
   Check(PCSetType(prec, pc.c_str()));
-  if (pc == "sor") Check(PCSORSetSymmetric(prec, SOR_SYMMETRIC_SWEEP));
+  if (pc == "sor") {
+    Check(PCSORSetSymmetric(prec, SOR_SYMMETRIC_SWEEP));
+    Check(PCSORSetOmega(prec, 1.0));
+  }
   if (pc == "ilu") Check(PCFactorSetLevels(prec, 0));
   if (unpreconditioned) Check(KSPSetNormType(solver, KSP_NORM_UNPRECONDITIONED));
-  if (ksp == "gmres" && unpreconditioned) Check(KSPSetPCSide(solver, PC_RIGHT));
+  if ((ksp == "gmres" || ksp == "bcgs") && unpreconditioned) Check(KSPSetPCSide(solver, PC_RIGHT));
   Check(KSPSetTolerances(solver, rtol, 0.0, 1e10, 100000));
   const auto t0 = std::chrono::steady_clock::now();
   Check(KSPSetUp(solver));
@@ -61,12 +82,23 @@ PetscRun PetscSolve(int n, const std::vector<int>& rowStart, const std::vector<i
   const auto t2 = std::chrono::steady_clock::now();
   run.setupSeconds = std::chrono::duration<double>(t1 - t0).count();
   run.seconds = std::chrono::duration<double>(t2 - t0).count();
+  run.solveSeconds = std::chrono::duration<double>(t2 - t1).count();
+  KSPNormType norm;
+  Check(KSPGetNormType(solver, &norm));
+  run.normType = NormName(norm);
+  PCSide side;
+  Check(KSPGetPCSide(solver, &side));
+  run.pcSide = side == PC_LEFT ? "left" : side == PC_RIGHT ? "right" : side == PC_SYMMETRIC ? "symmetric" : "default";
   PetscInt its;
   Check(KSPGetIterationNumber(solver, &its));
   run.iterations = static_cast<int>(its);
   KSPConvergedReason reason;
   Check(KSPGetConvergedReason(solver, &reason));
   run.reason = KSPConvergedReasons[reason];
+  const PetscScalar* px;
+  Check(VecGetArrayRead(x, &px));
+  run.x.assign(px, px + n);
+  Check(VecRestoreArrayRead(x, &px));
   Check(MatMult(A, x, r));
   Check(VecAYPX(r, -1.0, rhs));
   PetscReal rn, bn;
