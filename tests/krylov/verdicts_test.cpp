@@ -3,6 +3,7 @@
 // solved without overflow or underflow, and failed checks and size errors are reported alike by
 // every solver kind.
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -133,6 +134,36 @@ TEST_F(Verdicts, ZeroPivotUnderIlu0EndsWithDivergence) {
     Output output;
     EXPECT_EQ(solver->OvSolve(A, b, x), 25);
     EXPECT_LE(solver->GetIterStep(), 2u);
+  }
+}
+
+// A = [2 0; 2 0] stores nothing in column 1: ILU0's last pivot is zero, so x_1 becomes NaN while
+// A x never reads it and b - A x is exactly zero. An x with a non-finite entry is no solution:
+// no kind reports 1 for it.
+TEST_F(Verdicts, NonFiniteEntryInAnUnreadColumnIsNoSolution) {
+  const std::vector<int> rowStart = {0, 1, 2}, colIndex = {0, 0};
+  const std::vector<double> values = {2.0, 2.0};
+  OvCSRMatrix<double, int> A(2, 2, 2, rowStart.data(), colIndex.data(), values.data());
+  for (const char* name : {"OVPCG", "OVBICGSTAB", "OVGMRES"}) {
+    SCOPED_TRACE(name);
+    OvLinIterSparseFactory<double, int> factory;
+    OvLinIterSparseSolver<double, int>* solver = factory.CreateSolver(name, "ILU0", false);
+    ASSERT_NE(solver, nullptr);
+    solver->SetTolerance(1e-9, true);
+    solver->SetMaxIterationStep(44);
+    OvDenseVector<double> b(2, 4.0), x(2, 0.0);
+    Output output;
+    const int status = solver->OvSolve(A, b, x);
+    const bool finite = std::isfinite(x[0]) && std::isfinite(x[1]);
+    if (!finite) {
+      EXPECT_EQ(status, 25) << "x = (" << x[0] << ", " << x[1] << ")";
+    }
+    if (status == 1) {
+      EXPECT_NEAR(x[0], 2.0, 1e-8);
+    }
+    if (std::string(name) == "OVBICGSTAB") {
+      EXPECT_EQ(status, 25);  // its x_1 is NaN
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -705,6 +706,9 @@ class OvLinIterSparseSolverCore : public OvLinIterSparseSolverCoreI<T, I> {
     const auto outcome = monitor.Confirm(
         threshold, budget, m_iterations,
         [&] {
+          // An x with a non-finite entry is no solution, even where the product never reads it
+          // (a column the matrix stores nothing in): it ends the solve as a non-finite residual.
+          if (!x.vec().allFinite()) return std::numeric_limits<T>::quiet_NaN();
           TrueResidual(A, b, x, r);
           return OvNorm(r.vec());
         },
