@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
                       std::memcmp(reference.data(), last.x.data(), reference.size() * sizeof(double)) == 0;
     const double median = Median(total);
     if (base == 0) base = median;
-    std::printf("%8d %6llu %10.3f %8.2f %10.3f %10.3f %10.3f %6s\n", t, static_cast<unsigned long long>(last.iterations),
-                median, base / median, Median(product), Median(precond), Median(rest), same ? "yes" : "no");
+    std::printf("%8d %6llu %10.3f %8.2f %10.3f %10.3f %10.3f %6s\n", t,
+                static_cast<unsigned long long>(last.iterations), median, base / median, Median(product),
+                Median(precond), Median(rest), same ? "yes" : "no");
   }
   KernelTimes(A, counts);
   return 0;

@@ -47,7 +47,8 @@ TEST_P(BlockedReduction, MatchesTheSerialBlockedSumAtEveryThreadCount) {
   const double dotRef = SerialBlocked(n, [&](Eigen::Index s, Eigen::Index l) {
     return Map(a.data() + s, l).dot(Map(b.data() + s, l));
   });
-  const double normRef = SerialBlocked(n, [&](Eigen::Index s, Eigen::Index l) { return Map(a.data() + s, l).squaredNorm(); });
+  const double normRef =
+      SerialBlocked(n, [&](Eigen::Index s, Eigen::Index l) { return Map(a.data() + s, l).squaredNorm(); });
   if (n <= kOvVectorBlock) {
     // One block is Eigen's own reduction of the whole vector.
     EXPECT_TRUE(SameBits(dotRef, Map(a.data(), n).dot(Map(b.data(), n))));

@@ -99,10 +99,11 @@ class OvCsrProductKernel {
   // y = A x and returns y . w, the dot product as OvDot takes it (the same blocks and order);
   // each thread multiplies whole blocks of rows and takes their partials while they are in cache.
   T MultiplyDot(const T* x, T* y, const T* w) const {
-    return OvBlockedSum<T, OvBlockSchedule::Dynamic>(static_cast<Eigen::Index>(m_rows), [&](Eigen::Index s, Eigen::Index l) {
+    const auto block = [&](Eigen::Index s, Eigen::Index l) {
       Rows(x, y, static_cast<OvInt64>(s), static_cast<OvInt64>(s + l));
       return OvSegment(static_cast<const T*>(y), s, l).dot(OvSegment(w, s, l));
-    });
+    };
+    return OvBlockedSum<T, OvBlockSchedule::Dynamic>(static_cast<Eigen::Index>(m_rows), block);
   }
 
  private:
@@ -120,15 +121,15 @@ class OvCsrProductKernel {
     return static_cast<int>(std::min<OvInt64>(std::max(t, 1), m_rows));
   }
 
-  // Row boundaries of `threads` parts of about equal stored entries (by the row starts, which
+  // Row boundaries of `parts` parts of about equal stored entries (by the row starts, which
   // also bound the rows of an uncompressed matrix); some parts may be empty.
-  std::vector<OvInt64> Split(int threads) const {
-    std::vector<OvInt64> split(static_cast<size_t>(threads) + 1, m_rows);
+  std::vector<OvInt64> Split(int parts) const {
+    std::vector<OvInt64> split(static_cast<size_t>(parts) + 1, m_rows);
     split[0] = 0;
     const OvInt64 first = m_rows > 0 ? Begin(0) : 0;
     const OvInt64 total = Entries();
-    for (int t = 1; t < threads; ++t) {
-      const OvInt64 target = first + total * t / threads;
+    for (int t = 1; t < parts; ++t) {
+      const OvInt64 target = first + total * t / parts;
       // the first row starting at or after the target
       OvInt64 lo = split[static_cast<size_t>(t) - 1], hi = m_rows;
       while (lo < hi) {

@@ -170,7 +170,8 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       const T h = std::sqrt(2 * (a * a + sigma2 + beta * a));
       const T* vt = v.data() + k + 1;
       T* wt = W.col(k).data() + k + 1;
-      OvForBlocks(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) { OvSegment(wt, b0, l) = OvSegment(vt, b0, l) / h; });
+      OvForBlocks(N - k - 1,
+                  [&](Eigen::Index b0, Eigen::Index l) { OvSegment(wt, b0, l) = OvSegment(vt, b0, l) / h; });
       d(k) = (a + beta) / h;
       return beta;
     }
@@ -182,7 +183,8 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       T* zt = z.data() + k + 1;
       const T t = 2 * (d(k) * z(k) + OvDot(wt, static_cast<const T*>(zt), N - k - 1));
       z(k) -= d(k) * t;
-      OvForBlocks(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wt, b0, l); });
+      OvForBlocks(N - k - 1,
+                  [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wt, b0, l); });
     }
 
     // z = P_0 P_1 ... P_k e_k, the k-th basis vector.
