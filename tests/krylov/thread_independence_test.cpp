@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ struct ProductCase {
   std::string name;
   Csr (*make)();
 };
+void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.name; }
 
 Csr TripletsCsr(const ovtest::CsrArrays& a) { return MakeCsr(a.rows, a.rows, TripletsOf(a)); }
 
@@ -148,6 +150,7 @@ struct SolveCase {
   std::string precond;  // factory name, empty for none
   bool symmetric;       // the 3-D Laplacian, else convection-diffusion
 };
+void PrintTo(const SolveCase& c, std::ostream* os) { *os << c.name; }
 
 class PinnedSolve : public KrylovTest, public testing::WithParamInterface<SolveCase> {};
 
