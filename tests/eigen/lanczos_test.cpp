@@ -49,6 +49,28 @@ Chain Scaled(const Chain& c, double kScale, double mScale) { return Chain{c.K * 
 // Op = (K - sigma M)^-1 M as a dense matrix.
 Dense DenseOperator(const Chain& c, double sigma) { return (c.K - sigma * c.M).fullPivLu().solve(c.M); }
 
+// A chain in millimetres, newtons and tonnes: springs graded from 1e5 to 1e8 N/mm between two
+// walls, masses of 1e-9 t and more. The values of Op = K^-1 M are tiny (4e-11 and below), far
+// smaller than the M-norm of a random start vector, and so are the residuals of Ritz pairs near
+// convergence.
+Chain UnitsChain(int n) {
+  Chain c{Dense::Zero(n, n), Dense::Zero(n, n)};
+  auto spring = [n](int i) { return 1e5 * std::pow(1e3, static_cast<double>(i) / n); };  // i = 0 .. n
+  for (int i = 0; i < n; ++i) {
+    c.K(i, i) = spring(i) + spring(i + 1);
+    if (i + 1 < n) c.K(i, i + 1) = c.K(i + 1, i) = -spring(i + 1);
+    c.M(i, i) = 1e-9 * (1.0 + 0.75 * (i % 3) + 0.1 * i);
+  }
+  return c;
+}
+
+// |Op x - theta x|_M / (theta |x|_M) for Op = K^-1 M: what the convergence test of the
+// shift-invert solvers bounds by tol.
+double OperatorResidual(const Chain& c, const Dense& op, const DVec& x, double theta) {
+  const DVec e = op * x - theta * x;
+  return std::sqrt(e.dot(c.M * e) / x.dot(c.M * x)) / std::abs(theta);
+}
+
 enum class Solver { ERLM, IRLM };
 
 struct SolveCase {
@@ -166,6 +188,50 @@ INSTANTIATE_TEST_SUITE_P(ReOrth, LangHEPRelation, ::testing::Values(TwoPassReOrt
                          [](const ::testing::TestParamInfo<ReOrthType>& i) {
                            return std::string(i.param == TwoPassReOrth ? "TwoPass" : "Iterative");
                          });
+
+// Starts near and in an invariant subspace (the span of the first eigenvectors), in the units of
+// a solid model: a residual that is small only against the start vector and the largest value of
+// Op is kept as a coupling; one that is roundoff against Op v_j is dropped and recorded.
+TEST(LangHEP, ASmallResidualIsKeptAndARoundoffResidualIsDropped) {
+  struct Case {
+    Chain chain;
+    int eigenvectors;
+    double noise;  // M-norm of the random part of the start
+  };
+  const Case cases[] = {{UnitsChain(60), 3, 1e-6}, {Scaled(MakeChain(12, true), 1e8, 1e-9), 2, 0.0}};
+  for (const Case& c : cases) {
+    const int n = c.chain.n(), m = 6, j = c.eigenvectors - 1;
+    MassOperator<double> mass(c.chain.M);
+    ShiftInvertOperator<double> inverse(c.chain, 0.0);
+    OvLangHEPCore lanczos(0.0, n, 2, m, TwoPassReOrth, 1e-10, &inverse, &mass);
+    OvDenseMatrixCore<double> V(n, m, 0.0), MV(n, m, 0.0);
+    std::vector<double> beta(m + 1, 0.0);
+    OvTridiagCore<double> T(m);
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Dense> ref(c.chain.K, c.chain.M);
+    OvVectorCore<double> r(static_cast<size_t>(n), 0.0);
+    r.SetRandom();
+    r.vec() *= c.noise / std::sqrt(r.vec().dot(c.chain.M * r.vec()));
+    r.vec() += ref.eigenvectors().leftCols(c.eigenvectors).rowwise().sum();
+    ASSERT_EQ(lanczos.Factorize(r, MV, V, beta, T), 1);
+    const Dense Tm = ToDense(FromCore(T));
+    Dense rel = DenseOperator(c.chain, 0.0) * V.Mat() - V.Mat() * Tm;
+    rel.col(m - 1) -= r.vec();
+    EXPECT_LT((V.Mat().transpose() * c.chain.M * V.Mat() - Dense::Identity(m, m)).norm(), 1e-10) << n;
+    if (c.noise > 0.0) {
+      // The coupling of step j is about noise times the values of Op: 1e-17 against |T| ~ 4e-11.
+      EXPECT_TRUE(lanczos.m_dropped.empty()) << lanczos.m_dropped.size();
+      EXPECT_GT(T.SubDiag(j), 0.0);
+      EXPECT_LT(T.SubDiag(j), 1e-4 * Tm.norm());
+      EXPECT_LT(rel.norm() / Tm.norm(), 1e-10);
+    } else {
+      ASSERT_EQ(lanczos.m_dropped.size(), 1u);
+      EXPECT_EQ(lanczos.m_dropped[0].first, j);
+      EXPECT_LT(lanczos.m_dropped[0].second, 1e-12 * Tm.norm());
+      EXPECT_LT(std::abs(T.SubDiag(j)), 1e-12 * Tm.norm());
+      EXPECT_LT(rel.norm() / Tm.norm(), 1e-10);
+    }
+  }
+}
 
 TEST(IDLanczos, TheScaledTridiagonalIsTheProjectionOnTheMNormalisedBasis) {
   const Chain chain = MakeChain(60, false);
@@ -373,6 +439,81 @@ TEST(IRLM, PrintsOneLinePerWantedValueAndTest) {
   EXPECT_NE(out.find("\nThe 1th eigenvalue, residual is : "), std::string::npos) << out;
   EXPECT_NE(out.find(",Threshold is : "), std::string::npos) << out;
 }
+
+// The residual estimates in the units of a solid model (UnitsChain): k = 10 wanted values, a
+// basis small enough to need restarts, and sometimes a restart budget too small to finish.
+struct UnitsCase {
+  int m;
+  ReOrthType reOrth;
+  TridiagSolverType tridiag;
+  int maxIter;
+};
+
+std::string UnitsCaseName(const ::testing::TestParamInfo<UnitsCase>& info) {
+  const UnitsCase& c = info.param;
+  return "m" + std::to_string(c.m) + (c.reOrth == TwoPassReOrth ? "_TwoPass" : "_Iterative") +
+         (c.tridiag == TridiagQR ? "_TridiagQR" : "_OrthoIteration") + "_Restarts" + std::to_string(c.maxIter);
+}
+
+std::vector<UnitsCase> AllUnitsCases() {
+  std::vector<UnitsCase> cases;
+  for (int m : {12, 16, 20})
+    for (ReOrthType r : {TwoPassReOrth, IterativeReOrth})
+      for (TridiagSolverType t : {TridiagQR, TriOrthoPower}) cases.push_back({m, r, t, 300});
+  cases.push_back({12, TwoPassReOrth, TridiagQR, 2});
+  cases.push_back({16, IterativeReOrth, TridiagQR, 1});
+  return cases;
+}
+
+void PrintTo(const UnitsCase& c, std::ostream* os) { *os << UnitsCaseName({c, 0}); }
+
+class IRLMUnits : public ::testing::TestWithParam<UnitsCase> {};
+
+// Status 1 only when all k values converged; every pair handed out meets its own criterion on the
+// operator (within a factor for roundoff) and the residual in K and M that it implies,
+// |K x - lambda M x| / |lambda M x| <= |K M^-1/2| |M^-1/2| |Op x - theta x|_M / |x|_M.
+TEST_P(IRLMUnits, EveryReturnedPairMeetsItsCriterion) {
+  const UnitsCase c = GetParam();
+  const int n = 300, k = 10;
+  const double tol = 1e-10;
+  const Chain chain = UnitsChain(n);
+  MassOperator<double> mass(chain.M);
+  ShiftInvertOperator<double> inverse(chain, 0.0);
+  Irlm irlm(0.0, n, k, c.m, c.reOrth, tol, c.maxIter, Magnitude, c.tridiag, ShiftInvert, false, &inverse, &mass);
+  const int status = irlm.compute();
+  OvDenseVector<double> values;
+  OvDenseMatrix<double> vectors;
+  irlm.eigenValues(values);
+  irlm.eigenVectors(vectors, AsComputed);
+  const Dense X = ToEigen(vectors);
+  const Dense op = DenseOperator(chain, 0.0);
+  const DVec all = chain.Eigenvalues();
+  const DVec invSqrtM = chain.M.diagonal().cwiseSqrt().cwiseInverse();
+  const double gain = Eigen::JacobiSVD<Dense>(chain.K * invSqrtM.asDiagonal()).singularValues()(0) * invSqrtM.maxCoeff();
+
+  ASSERT_TRUE(status == 1 || status == 25) << status;
+  if (status == 1) {
+    ASSERT_EQ(values.size(), static_cast<size_t>(k));
+  } else {
+    EXPECT_LT(values.size(), static_cast<size_t>(k));
+  }
+  ASSERT_EQ(X.cols(), static_cast<Eigen::Index>(values.size()));
+  for (int j = 0; j < X.cols(); ++j) {
+    const DVec x = X.col(j);
+    const double lambda = values[j];
+    EXPECT_LT(OperatorResidual(chain, op, x, 1.0 / lambda), 10 * tol) << "pair " << j << ", lambda " << lambda;
+    const double residual = (chain.K * x - lambda * chain.M * x).norm() / (lambda * chain.M * x).norm();
+    EXPECT_LT(residual, 10 * tol * gain / lambda) << "pair " << j << ", lambda " << lambda;
+    EXPECT_LT((all.array() - lambda).abs().minCoeff(), 1e-8 * lambda) << "pair " << j;
+  }
+  if (status == 1) {
+    DVec found = ToEigen(values);
+    std::sort(found.data(), found.data() + k);
+    for (int j = 0; j < k; ++j) EXPECT_NEAR(found(j), all(j), 1e-8 * all(j)) << "value " << j;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, IRLMUnits, ::testing::ValuesIn(AllUnitsCases()), UnitsCaseName);
 
 // ---- ERLM ---------------------------------------------------------------------------------
 

@@ -6,7 +6,10 @@
 // first k of them, and restarts that apply the m - k unwanted Ritz values as shifts of implicit QR
 // steps on T, rotate V and M V and extend the factorisation from step k again. A Ritz value is
 // converged when its residual estimate |e_m^T y| |r|_M falls below tol times max(|theta|,
-// eps |T|): the test does not depend on the units of K and M.
+// eps |T|): the test does not depend on the units of K and M. Residuals that the Lanczos process
+// dropped as vanished (Op V = V T + r e_m^T + F, F = sum f_l e_{j_l}^T) stay in the estimate as
+// sum_l |f_l|_M |d_l^T y|, the rows d_l following the restarts, so that a value only counts as
+// converged when the relation the estimate rests on holds to within its threshold.
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +96,7 @@ class OvIRLMCore {
   int m_nconv;
   int m_status;
   int m_iterations;  // restarts of the last compute
+  Eigen::MatrixXd m_defect;  // one row |f_l|_M d_l^T per dropped residual, in the current basis
 
   OvIRLMCore(double sigma, int n, int k, int m, ReOrthType reOrth, double tol, int maxIter, SelectionRule rule,
              TridiagSolverType tridiagSolver, AnalysisType analysis, bool print,
@@ -126,7 +130,9 @@ class OvIRLMCore {
     std::fill(m_converged.begin(), m_converged.end(), false);
     m_lanczos->ResetStatus();
     m_resid.SetRandom();
+    m_defect.resize(0, m_m);
     m_status = m_lanczos->Factorize(m_resid, m_MV, m_V, m_beta, m_T);
+    AddDropped();
     if (m_status != S::Success) return m_status;
     ComputeRitz();
     bool left = false;
@@ -178,7 +184,8 @@ class OvIRLMCore {
     int count = 0;
     for (int i = 0; i < m_k; ++i) {
       m_converged[static_cast<size_t>(i)] = false;
-      const double res = std::abs(m_bounds.at(static_cast<size_t>(i))) * rnorm;
+      double res = std::abs(m_bounds.at(static_cast<size_t>(i))) * rnorm;
+      if (m_defect.rows() > 0) res += (m_defect * m_Y.Mat().col(i)).cwiseAbs().sum();
       const double thr = std::max(m_eps * tnorm, std::abs(m_ritz.at(static_cast<size_t>(i)))) * m_tol;
       if (m_print)
         ORVANE::Matrix::OvPrint() << "The " << i << "th eigenvalue, residual is : " << res << "," << "Threshold is : " << thr
@@ -203,8 +210,10 @@ class OvIRLMCore {
     }
     m_MV.Mat() = m_MV.Mat() * Q.Mat();
     m_V.Mat() = m_V.Mat() * Q.Mat();
+    RotateDefect(Q);
     UpdateResidual(Q);
     const int status = m_lanczos->Extend(m_resid, m_MV, m_V, m_beta, m_T, m_k);
+    AddDropped();
     ComputeRitz();
     return status;
   }
@@ -213,6 +222,29 @@ class OvIRLMCore {
   void UpdateResidual(const DenseCore& Q) {
     const double s = m_T.SubDiag(m_k - 1);
     m_resid.vec() = m_V.Mat().col(m_k) * s + m_resid.vec() * Q(static_cast<size_t>(m_m - 1), static_cast<size_t>(m_k - 1));
+  }
+
+  // The dropped residuals of the last Factorize or Extend as rows of the defect.
+  void AddDropped() {
+    const auto& dropped = m_lanczos->m_dropped;
+    if (dropped.empty()) return;
+    const Eigen::Index old = m_defect.rows();
+    m_defect.conservativeResize(old + static_cast<Eigen::Index>(dropped.size()), m_m);
+    m_defect.bottomRows(static_cast<Eigen::Index>(dropped.size())).setZero();
+    for (size_t l = 0; l < dropped.size(); ++l)
+      m_defect(old + static_cast<Eigen::Index>(l), dropped[l].first) = dropped[l].second;
+  }
+
+  // The restart keeps V Q on its first k columns: the defect rows become d^T Q there, the columns
+  // after k are rebuilt by the extension. Rows that vanish entirely are removed.
+  void RotateDefect(const DenseCore& Q) {
+    if (m_defect.rows() == 0) return;
+    Eigen::MatrixXd D = m_defect * Q.Mat();
+    D.rightCols(m_m - m_k).setZero();
+    Eigen::Index kept = 0;
+    for (Eigen::Index l = 0; l < D.rows(); ++l)
+      if (D.row(l).cwiseAbs().maxCoeff() > 0.0) D.row(kept++) = D.row(l);
+    m_defect = D.topRows(kept);
   }
 
   // lambda from theta by the analysis type (+inf at the pole); an empty output is sized like theta.

@@ -5,14 +5,18 @@
 // M-orthonormal basis V with MV = M V beside it, the tridiagonal T of the projection and the list
 // beta of the M-norms of the successive residuals, so that Op V = V T + r e_m^T. Factorize runs
 // steps 0 .. m - 1 from a start vector, Extend steps k .. m - 1 after an implicit restart. A
-// residual that vanishes against the scale of the operator (an invariant subspace) is replaced by
-// a random vector M-orthogonal to the basis and left uncoupled, in both entry points; every test
-// is relative, so K and M in any units give the same steps.
+// residual that vanishes against the image Op v_j it is the remainder of (an invariant subspace)
+// is replaced by a random vector M-orthogonal to the basis and left uncoupled, in both entry
+// points, and is recorded in m_dropped: the relation then holds up to it, which the solver adds
+// to its residual estimates. The test is local, not against the largest value of Op, so that the
+// small residual of a vector whose values are tiny is kept; every test is relative, so K and M in
+// any units give the same steps.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "OvEigenSolverEnums.h"
@@ -46,6 +50,9 @@ class OvLangHEPCore {
   const ::OvMVBaseCore<double, int>* m_mv;
   int m_status;
   double m_opScale;  // estimate of the M-norm of Op, from the steps run so far
+  // The residuals the last Factorize or Extend dropped as vanished: (column j, M-norm of the part
+  // of Op v_j that left the relation).
+  std::vector<std::pair<int, double>> m_dropped;
 
   OvLangHEPCore(double sigma, int n, int k, int m, ReOrthType reOrth, double tol,
                 const ORVANE::Matrix::OvInverseBaseCore<double, int>* inverse, const ::OvMVBaseCore<double, int>* mv)
@@ -69,6 +76,7 @@ class OvLangHEPCore {
     if (m_status != ORVANE::Matrix::OvEigenStatus::Success) return m_status;
     Prepare(r, MV, V, beta, T);
     m_opScale = 0.0;
+    m_dropped.clear();
     return m_status = Steps(r, MV, V, beta, T, 0, true);
   }
 
@@ -77,6 +85,7 @@ class OvLangHEPCore {
     if (m_status != ORVANE::Matrix::OvEigenStatus::Success) return m_status;
     OV_CHECK(k > 0 && k < m_m, "Invalid input index!");
     Prepare(r, MV, V, beta, T);
+    m_dropped.clear();
     return m_status = Steps(r, MV, V, beta, T, k, false);
   }
 
@@ -125,9 +134,17 @@ class OvLangHEPCore {
     Eigen::VectorXd y(m_n), u(m_n);
     mass.Apply(r.data(), y.data());
     beta[start] = std::sqrt(std::abs(y.dot(r.vec())));
+    // The M-norm of the image whose remainder r is: Op v_{start-1} = T(:, start - 1) + r after a
+    // restart; a start vector is the remainder of nothing.
+    double image = 0.0;
+    if (start > 0) {
+      const double sub = start > 1 ? T.SubDiag(start - 2) : 0.0, diag = T.MainDiag(start - 1);
+      image = std::sqrt(sub * sub + diag * diag + beta[start] * beta[start]);
+    }
     for (int j = start; j < m_m; ++j) {
       bool restarted = false;
-      if (Vanished(beta[j])) {
+      if (Vanished(beta[j], image)) {
+        if (j > 0 && beta[j] > 0.0) m_dropped.emplace_back(j - 1, beta[j]);
         const bool found = RandomRestart(j, r, MVc, Vc);
         mass.Apply(r.data(), y.data());
         beta[j] = std::sqrt(std::abs(y.dot(r.vec())));
@@ -144,26 +161,29 @@ class OvLangHEPCore {
       r.vec() -= alpha * V.col(j);
       mass.Apply(r.data(), y.data());
       beta[j + 1] = std::sqrt(std::abs(y.dot(r.vec())));
-      // |Op v_j|_M^2 = beta_j^2 + alpha_j^2 + beta_{j+1}^2 before the correction.
-      const double coupling = restarted ? 0.0 : beta[j];
-      m_opScale = std::max(m_opScale, std::sqrt(coupling * coupling + alpha * alpha + beta[j + 1] * beta[j + 1]));
+      // |Op v_j|_M^2 = beta_j^2 + alpha_j^2 + beta_{j+1}^2 before the correction; a start vector
+      // (j = 0) and a random restart have no coupling, beta_j is then only the norm of the start.
+      const double coupling = restarted || j == 0 ? 0.0 : beta[j];
+      image = std::sqrt(coupling * coupling + alpha * alpha + beta[j + 1] * beta[j + 1]);
+      m_opScale = std::max(m_opScale, image);
       if (j > 0) T.SetSubDiag(j - 1, coupling);
-      ReOrthogonalize(j, r, y, MV, V, beta, T, mass, first);
+      ReOrthogonalize(j, r, y, MV, V, beta, T, mass, first, image);
     }
     return ORVANE::Matrix::OvEigenStatus::Success;
   }
 
-  // A residual M-norm that is roundoff against the operator's scale.
-  bool Vanished(double b) const {
-    return !(std::abs(b) > std::sqrt(static_cast<double>(m_n)) * m_eps * m_opScale) || !(std::abs(b) > m_tiny);
+  // A residual M-norm that is roundoff against the M-norm of the image it is the remainder of.
+  bool Vanished(double b, double image) const {
+    return !(std::abs(b) > std::sqrt(static_cast<double>(m_n)) * m_eps * image) || !(std::abs(b) > m_tiny);
   }
 
   // Classical Gram-Schmidt of r against V[:, 0..j] in the M inner product; the corrections go into
-  // T(j, j) and T(j, j - 1), y = M r and beta[j + 1] follow r.
+  // T(j, j) and T(j, j - 1), y = M r and beta[j + 1] follow r. A residual that vanishes against
+  // image = |Op v_j|_M is dropped (r = 0, recorded in m_dropped).
   template <class Mat, class Op>
   void ReOrthogonalize(int j, VectorCore& r, Eigen::VectorXd& y, const Mat& MV, const Mat& V,
-                       std::vector<double>& beta, Tridiag& T, const Op& mass, bool first) const {
-    const double d = std::sqrt(static_cast<double>(m_n)) * m_eps * m_opScale;
+                       std::vector<double>& beta, Tridiag& T, const Op& mass, bool first, double image) {
+    const double d = std::sqrt(static_cast<double>(m_n)) * m_eps * image;
     const auto basisM = MV.leftCols(j + 1);
     const auto basis = V.leftCols(j + 1);
     Eigen::VectorXd h;
@@ -176,12 +196,15 @@ class OvLangHEPCore {
       mass.Apply(r.data(), y.data());
       beta[j + 1] = std::sqrt(std::abs(y.dot(r.vec())));
     };
+    auto drop = [&]() {
+      if (beta[j + 1] > 0.0) m_dropped.emplace_back(j, std::abs(beta[j + 1]));
+      r.vec().setZero();
+      y.setZero();
+      beta[j + 1] = 0.0;
+    };
     if (m_reOrthType == TwoPassReOrth) {
       for (int pass = 0; pass < 2; ++pass) {
-        if (d > std::abs(beta[j + 1])) {
-          beta[j + 1] = 0.0;
-          return;
-        }
+        if (d > std::abs(beta[j + 1])) return drop();
         h.noalias() = basisM.transpose() * r.vec();
         correct();
         renorm();
@@ -191,10 +214,7 @@ class OvLangHEPCore {
       double eta = h.lpNorm<Eigen::Infinity>();
       for (int pass = 0; pass < 6; ++pass) {
         if (!(eta >= beta[j + 1] * m_eps)) return;
-        if (d > beta[j + 1]) {
-          beta[j + 1] = 0.0;
-          return;
-        }
+        if (d > beta[j + 1]) return drop();
         correct();
         h.noalias() = basisM.transpose() * r.vec();
         renorm();
