@@ -109,6 +109,35 @@ Csr Big3DUncompressed() {
   return A;
 }
 
+// Three unknowns per node coupled by full 3 x 3 blocks: consecutive rows share their columns,
+// and the product multiplies such rows together.
+Csr Blocks3D() {
+  const ovtest::CsrArrays node = ovtest::Laplacian3D(14);
+  Triplets t;
+  for (int i = 0; i < node.rows; ++i)
+    for (int c = 0; c < 3; ++c)
+      for (int p = node.rowStart[i]; p < node.rowStart[i + 1]; ++p)
+        for (int c2 = 0; c2 < 3; ++c2)
+          t.emplace_back(3 * i + c, 3 * node.colIndex[p] + c2,
+                         node.values[p] * (1.0 + 0.1 * c + 0.37 * c2 + 0.01 * (i % 7)));
+  return MakeCsr(3 * node.rows, 3 * node.rows, t);
+}
+Csr Blocks3DUncompressed() {
+  Csr A = Blocks3D();
+  A.m_Matrix->reserve(Eigen::VectorXi::Constant(A.rows(), 2));
+  return A;
+}
+// Rows 1 to 5 share one pattern (a group of four, then one alone); rows 6 and 7 share another
+// of other lengths; rows 0 and 8 stand alone.
+Csr RowsAlike() {
+  Triplets t = {{0, 0, 3.0}, {0, 8, -1.0}, {8, 8, 2.5}, {8, 1, 0.125}};
+  for (int i = 1; i <= 5; ++i)
+    for (int j : {0, 2, 5, 8}) t.emplace_back(i, j, 1.0 / (i + 2.0 * j + 1.0));
+  for (int i = 6; i <= 7; ++i)
+    for (int j : {1, 6, 7}) t.emplace_back(i, j, i - 0.3 * j);
+  return MakeCsr(9, 9, t);
+}
+
 class CsrProduct : public KrylovTest, public testing::WithParamInterface<ProductCase> {};
 
 TEST_P(CsrProduct, EqualsEigensProductBitForBit) {
@@ -139,7 +168,10 @@ TEST_P(CsrProduct, EqualsEigensProductBitForBit) {
 INSTANTIATE_TEST_SUITE_P(Matrices, CsrProduct,
                          testing::Values(ProductCase{"FewRows", FewRows}, ProductCase{"EmptyRows", EmptyRows},
                                          ProductCase{"Uncompressed", Uncompressed}, ProductCase{"Big3D", Big3D},
-                                         ProductCase{"Big3DUncompressed", Big3DUncompressed}),
+                                         ProductCase{"Big3DUncompressed", Big3DUncompressed},
+                                         ProductCase{"Blocks3D", Blocks3D},
+                                         ProductCase{"Blocks3DUncompressed", Blocks3DUncompressed},
+                                         ProductCase{"RowsAlike", RowsAlike}),
                          [](const testing::TestParamInfo<ProductCase>& info) { return info.param.name; });
 
 // ---- whole solves ---------------------------------------------------------------------------
