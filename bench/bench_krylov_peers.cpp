@@ -15,9 +15,12 @@
 //   --e=N                 bricks per side: 21 (~30k unknowns), 32 (~105k, default), 44 (~267k)
 //   --repeats=N           runs per measurement, medians printed (default 3)
 //   --threads=1,2,4,8     thread counts of the library and Eigen (PETSc always runs one rank)
-//   --solvers=pcg,bicgstab,gmres      the library's and PETSc's Krylov methods
+//   --solvers=pcg,bicgstab            the library's and PETSc's Krylov methods; gmres on request
+//                                     (the default run takes ~6 min at e=32, with gmres ~12 min)
+//   --all                 all three Krylov methods (--solvers=pcg,bicgstab,gmres)
 //   --precond=ilu0,ssor,jacobi        the library's and PETSc's preconditioners
-//   --eigen=cg-jacobi,cg-ic           Eigen's solvers; add bicgstab-ilut, or give none
+//   --eigen=cg-jacobi,cg-ic           Eigen's solvers, or none; bicgstab-ilut on request (its
+//                                     factorisation alone takes minutes from e=21 on)
 //   --no-lib, --no-petsc              leave the library's or PETSc's runs out
 //   --rhs=body|ones       the load: uniform body force in -z (default) or all ones
 //   --pin                 bind OpenMP thread i to the i-th allowed CPU (nothing is bound otherwise)
@@ -61,7 +64,7 @@ struct Options {
   int e = 32;
   int repeats = 3;
   std::vector<int> threads{1, 2, 4, 8};
-  std::vector<std::string> solvers{"pcg", "bicgstab", "gmres"};
+  std::vector<std::string> solvers{"pcg", "bicgstab"};
   std::vector<std::string> preconds{"ilu0", "ssor", "jacobi"};
   std::vector<std::string> eigen{"cg-jacobi", "cg-ic"};
   bool lib = true;
@@ -98,6 +101,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.preconds = SplitList(value);
     } else if (key == "--eigen") {
       o.eigen = SplitList(value);
+    } else if (key == "--all") {
+      o.solvers = {"pcg", "bicgstab", "gmres"};
     } else if (key == "--no-lib") {
       o.lib = false;
     } else if (key == "--no-petsc") {
