@@ -16,7 +16,7 @@
 //   --repeats=N           runs per measurement, medians printed (default 3)
 //   --threads=1,2,4,8     thread counts of the library and Eigen (PETSc always runs one rank)
 //   --solvers=pcg,bicgstab            the library's and PETSc's Krylov methods; gmres on request
-//                                     (the default run takes ~6 min at e=32, with gmres ~12 min)
+//                                     (the default run takes ~5 min at e=32, with gmres ~12 min)
 //   --all                 all three Krylov methods (--solvers=pcg,bicgstab,gmres)
 //   --precond=ilu0,ssor,jacobi        the library's and PETSc's preconditioners
 //   --eigen=cg-jacobi,cg-ic           Eigen's solvers, or none; bicgstab-ilut on request (its
