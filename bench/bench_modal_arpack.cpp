@@ -31,6 +31,7 @@
 
 #include "OvMatrixSolver.h"
 #include "ov_brick_elasticity.h"
+#include "ov_modal_operators.h"
 
 #ifdef OV_HAVE_ARPACK
 // ARPACK's Fortran entry points (LOGICAL as int, hidden lengths of the character arguments last).
@@ -44,6 +45,8 @@ extern "C" void dseupd_(int* rvec, char* howmny, int* select, double* d, double*
 #endif
 
 using namespace ORVANE::Matrix;
+using ov_modal::MassOperator;
+using ov_modal::PSolverShiftInvert;
 
 namespace {
 
@@ -63,53 +66,6 @@ double Median(std::vector<double> v) {
   const size_t h = v.size() / 2;
   return v.size() % 2 == 1 ? v[h] : 0.5 * (v[h - 1] + v[h]);
 }
-
-// y = M x, counted.
-class MassOperator : public OvMVBaseCore<double, int> {
- public:
-  explicit MassOperator(const ov_brick::Csr& M) : m_M(M) {}
-  void Apply(const double* x, int, double* y, int) const override {
-    ++calls;
-    m_M.Multiply(x, y);
-  }
-  mutable long calls = 0;
-
- private:
-  const ov_brick::Csr& m_M;
-};
-
-// K^-1 through one OvPSolver factorisation (type 2) of the upper triangle of K in one-based CSR
-// arrays; every Solve is one back substitution, counted.
-class PSolverInverse : public OvInverseBaseCore<double, int> {
- public:
-  explicit PSolverInverse(const ov_brick::Csr& K) : m_n(K.n) {
-    const ov_brick::Csr upper = K.Upper();
-    m_a = upper.values;
-    m_ia = upper.rowOffsets;
-    m_ja = upper.colIdx;
-    for (int& v : m_ia) ++v;
-    for (int& v : m_ja) ++v;
-    status = m_solver.factorize(m_a.data(), m_ia.data(), m_ja.data(), m_n, upper.nnz(), OvPsolverRealSPD);
-  }
-  void Solve(const double* rhs, int, double* sol, int) const override {
-    ++calls;
-    const auto t0 = std::chrono::steady_clock::now();
-    std::copy(rhs, rhs + m_n, sol);
-    if (m_solver.backSubstitute(m_a.data(), m_ia.data(), m_ja.data(), sol, m_n) != 1)
-      std::fill(sol, sol + m_n, std::nan(""));
-    seconds += Seconds(t0);
-  }
-  void SolveShifted(double, const double*, int, double*, int) override {}
-  int status = 2;
-  mutable long calls = 0;
-  mutable double seconds = 0.0;  // spent in the back substitutions
-
- private:
-  int m_n;
-  std::vector<double> m_a;
-  std::vector<int> m_ia, m_ja;
-  OvPSolver<double, int> m_solver;
-};
 
 struct Run {
   int status = 0;
@@ -140,7 +96,7 @@ double MaxResidual(const ov_brick::Model& model, const Run& run) {
   return worst;
 }
 
-Run RunIrlm(int n, int k, int m, double tol, PSolverInverse& inverse, MassOperator& mass) {
+Run RunIrlm(int n, int k, int m, double tol, PSolverShiftInvert& inverse, MassOperator& mass) {
   Run run;
   inverse.calls = 0;
   inverse.seconds = 0.0;
@@ -169,7 +125,7 @@ Run RunIrlm(int n, int k, int m, double tol, PSolverInverse& inverse, MassOperat
 
 #ifdef OV_HAVE_ARPACK
 // Mode 3 of dsaupd for K x = lambda M x: OP = (K - sigma M)^-1 M, B = M, sigma = 0.
-Run RunArpack(int n, int nev, int ncv, double tol, PSolverInverse& inverse, MassOperator& mass) {
+Run RunArpack(int n, int nev, int ncv, double tol, PSolverShiftInvert& inverse, MassOperator& mass) {
   Run run;
   inverse.calls = 0;
   inverse.seconds = 0.0;
@@ -270,10 +226,10 @@ int main(int argc, char** argv) {
 
   t0 = std::chrono::steady_clock::now();
   MassOperator mass(model.M);
-  PSolverInverse inverse(model.K);
-  std::printf("one OvPSolver factorisation of K (type 2), shared by both: status %d, %.2f s\n", inverse.status,
+  PSolverShiftInvert inverse(model, 0.0);
+  std::printf("one OvPSolver factorisation of K (type 2), shared by both: status %d, %.2f s\n", inverse.Status(),
               Seconds(t0));
-  if (inverse.status != 1) return 1;
+  if (inverse.Status() != 1) return 1;
 
   std::vector<Summary> table;
   table.push_back({"OvIRLM", {}});
