@@ -4,7 +4,9 @@
 //
 // Findings: a crash, a sanitizer report, an exception escaping the solve, a status outside the
 // library's codes, and, with OV_FUZZ_STRICT_VERDICT=1 in the environment, status 1 (converged)
-// while the true residual |b - A x| of the returned x is far above the requested tolerance.
+// while the true residual |b - A x| of the returned x is far above the requested tolerance and
+// above the rounding floor of its evaluation in double (an x with components of 1e10 in the null
+// space of a singular matrix cannot be certified below about 1e-5).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -78,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<double> xs(x.data(), x.data() + x.size());
     const double bn = ovfuzz::Norm(s.b);
     const double r = ovfuzz::TrueResidual(s, xs);
-    if (!std::isfinite(r) || r > 1e3 * tol * (bn > 0 ? bn : 1.0)) {
+    // Far above the tolerance, and above what rounding alone leaves in a residual of this x.
+    if (!std::isfinite(r) || r > 1e3 * tol * (bn > 0 ? bn : 1.0) + ovfuzz::ResidualFloor(s, xs)) {
       std::cerr << solverName << " + " << precondName << " on a " << ovfuzz::KindName(s.kind) << " system: status 1, true residual "
                 << r << ", |b| " << bn << ", tolerance " << tol << std::endl;
       ovfuzz::Finding("status 1 while the true residual is far above the tolerance");

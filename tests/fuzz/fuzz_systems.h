@@ -104,6 +104,19 @@ inline double TrueResidual(const System& s, const std::vector<double>& x) {
   return static_cast<double>(std::sqrt(sum));
 }
 
+// What rounding alone can leave in b - A x when it is evaluated in double: a few units of
+// roundoff times || |A| |x| + |b| ||. No double evaluation certifies a residual below it.
+inline double ResidualFloor(const System& s, const std::vector<double>& x) {
+  long double sum = 0;
+  for (int i = 0; i < s.n; ++i) {
+    long double t = std::fabs(static_cast<long double>(s.b[static_cast<size_t>(i)]));
+    for (int j = 0; j < s.n; ++j)
+      t += std::fabs(static_cast<long double>(s.dense[static_cast<size_t>(i * s.n + j)]) * x[static_cast<size_t>(j)]);
+    sum += t * t;
+  }
+  return 1e3 * std::numeric_limits<double>::epsilon() * static_cast<double>(std::sqrt(sum));
+}
+
 inline double Norm(const std::vector<double>& v) {
   long double sum = 0;
   for (double d : v) sum += static_cast<long double>(d) * d;
