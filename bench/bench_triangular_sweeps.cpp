@@ -17,7 +17,7 @@
 
 #include "bench_elasticity.h"
 #ifdef OV_HAVE_PETSC
-#include "peers/ovpetsc_pcapply_peer.h"
+#include "peers/ovpetsc_peer.h"
 #endif
 #include "platform/ovmkl_csrsv.h"
 #include "vizuzaro/ovlinpreconditioner/ovlinilu0sparseprecondcore.h"

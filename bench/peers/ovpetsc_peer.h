@@ -35,6 +35,12 @@ PetscRun PetscSolve(int n, const std::vector<int>& rowStart, const std::vector<i
 // such setting.
 bool PetscBlasThreads(int n);
 
+// The median time in milliseconds of `repeats` PCApply calls with pc "ilu" (ILU(0), natural
+// ordering) or "ssor" (one symmetric SOR sweep with the factor omega, zero initial guess), after
+// the set-up.
+double PetscPcApplyMs(int n, const std::vector<int>& rowStart, const std::vector<int>& colIndex,
+                      const std::vector<double>& values, const std::string& pc, double omega, int repeats);
+
 }  // namespace ovbench
 
 #endif
