@@ -137,6 +137,29 @@ Csr RowsAlike() {
     for (int j : {1, 6, 7}) t.emplace_back(i, j, i - 0.3 * j);
   return MakeCsr(9, 9, t);
 }
+// Nodes of 1, 2, 3, 4, 2, 1, 3, ... rows, each node's rows sharing a window of consecutive
+// columns (some rows of a node get their own extra column, which splits the node), enough rows
+// that nodes meet the blocks of the blocked reductions.
+Csr NodesOfMixedSizes() {
+  const int sizes[] = {1, 2, 3, 4, 2, 1, 3};
+  Triplets t;
+  const int n = 9001;
+  for (int row = 0, k = 0; row < n; ++k) {
+    const int size = std::min(sizes[k % 7], n - row);
+    const int lo = std::max(0, row - 6), hi = std::min(n - 1, row + size + 5);
+    for (int r = row; r < row + size; ++r) {
+      for (int c = lo; c <= hi; ++c) t.emplace_back(r, c, (c == r ? 20.0 : -1.0) / (1.0 + 0.001 * ((r * 7 + c) % 13)));
+      if (k % 11 == 5 && r == row + size - 1 && hi + 3 < n) t.emplace_back(r, hi + 3, 0.5);
+    }
+    row += size;
+  }
+  return MakeCsr(n, n, t);
+}
+Csr NodesOfMixedSizesUncompressed() {
+  Csr A = NodesOfMixedSizes();
+  A.m_Matrix->reserve(Eigen::VectorXi::Constant(A.rows(), 3));
+  return A;
+}
 
 class CsrProduct : public KrylovTest, public testing::WithParamInterface<ProductCase> {};
 
@@ -152,15 +175,29 @@ TEST_P(CsrProduct, EqualsEigensProductBitForBit) {
     SetNumThreads(1);
     expected.noalias() += *A.m_Matrix * x;
   }
+  const std::vector<double> w = Values(static_cast<Eigen::Index>(n), 0.41);
   for (const int t : kThreadCounts) {
     omp_set_num_threads(t);
     const OvCsrOperator<double, int> op(A, n);
-    std::vector<double> y(n, -7.0);
-    op.Apply(x.data(), y.data());
-    for (size_t i = 0; i < n; ++i) {
-      const double e = expected(static_cast<Eigen::Index>(i));
-      // -0 and +0 compare equal; everything else must match bit for bit
-      ASSERT_TRUE(SameBits(y[i], e) || (y[i] == 0 && e == 0)) << "row " << i << " at " << t << " threads";
+    // The first product runs row by row, later ones on the prepared node form where the matrix
+    // has one; the product with the dot multiplies whole blocks of rows.
+    for (int pass = 0; pass < 4; ++pass) {
+      std::vector<double> y(n, -7.0);
+      if (pass < 3)
+        op.Apply(x.data(), y.data());
+      else
+        op.ApplyDot(x.data(), y.data(), w.data());
+      for (size_t i = 0; i < n; ++i) {
+        const double e = expected(static_cast<Eigen::Index>(i));
+        // -0 and +0 compare equal; everything else must match bit for bit
+        ASSERT_TRUE(SameBits(y[i], e) || (y[i] == 0 && e == 0))
+            << "row " << i << " at " << t << " threads, product " << pass;
+      }
+    }
+    // the matrices built of nodes are multiplied a node at a time
+    const bool nodes = GetParam().name.find("Blocks3D") == 0 || GetParam().name.find("NodesOf") == 0;
+    if (nodes) {
+      EXPECT_GT(op.RowsPerNode(), 1.4);
     }
   }
 }
@@ -171,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Matrices, CsrProduct,
                                          ProductCase{"Big3DUncompressed", Big3DUncompressed},
                                          ProductCase{"Blocks3D", Blocks3D},
                                          ProductCase{"Blocks3DUncompressed", Blocks3DUncompressed},
-                                         ProductCase{"RowsAlike", RowsAlike}),
+                                         ProductCase{"RowsAlike", RowsAlike},
+                                         ProductCase{"NodesOfMixedSizes", NodesOfMixedSizes},
+                                         ProductCase{"NodesOfMixedSizesUncompressed", NodesOfMixedSizesUncompressed}),
                          [](const testing::TestParamInfo<ProductCase>& info) { return info.param.name; });
 
 // ---- whole solves ---------------------------------------------------------------------------

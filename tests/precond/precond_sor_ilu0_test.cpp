@@ -165,6 +165,41 @@ TEST(ILU0, ProductMatchesTheMatrixOnItsPattern) {
     for (int q = a.rowStart[i]; q < a.rowStart[i + 1]; ++q) EXPECT_NEAR(lu[i][a.colIndex[q]], a.values[q], 1e-14);
 }
 
+// The factors against the elimination written out on a dense copy, restricted to the pattern:
+// the same updates in the same order, so the same bits. Nonsymmetric 3-D coefficients drop fill
+// in every row; the values vary from row to row so that no update cancels by accident.
+TEST(ILU0, FactorsAreTheEliminationOnThePatternBitForBit) {
+  Csr a = ConvectionDiffusion3D(7, 1.7, -0.6, 0.3);
+  for (int i = 0; i < a.rows; ++i)
+    for (int q = a.rowStart[i]; q < a.rowStart[i + 1]; ++q) a.values[q] *= 1.0 + 0.013 * ((i * 5 + q) % 11);
+  const int n = a.rows;
+  Dense m(n, std::vector<double>(n, 0.0));
+  std::vector<std::vector<bool>> in(n, std::vector<bool>(n, false));
+  for (int i = 0; i < n; ++i)
+    for (int q = a.rowStart[i]; q < a.rowStart[i + 1]; ++q) {
+      m[i][a.colIndex[q]] = a.values[q];
+      in[i][a.colIndex[q]] = true;
+    }
+  for (int i = 1; i < n; ++i)
+    for (int k = 0; k < i; ++k) {
+      if (!in[i][k]) continue;
+      m[i][k] /= m[k][k];
+      for (int j = k + 1; j < n; ++j)
+        if (in[k][j] && in[i][j]) m[i][j] -= m[i][k] * m[k][j];
+    }
+  ILU0 p;
+  p.compute(a.As<Core>());
+  ASSERT_EQ(p.GetErrFlag(), OvStatus::Success);
+  const auto& lower = p.GetLowerFactor();
+  const auto& upper = p.GetUpperFactor();
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      if (!in[i][j]) continue;
+      const double got = j < i ? lower.coeff(i, j) : upper.coeff(i, j);
+      ASSERT_EQ(got, m[i][j]) << "entry (" << i << ", " << j << ")";
+    }
+}
+
 TEST(ILU0, ArraysInAnyColumnOrderGiveTheSameSolve) {
   const Csr a = Laplacian2D(3);
   const Csr r = Reversed(a);

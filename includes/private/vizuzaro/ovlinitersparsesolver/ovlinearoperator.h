@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "OvLinSolverEnums.h"
@@ -56,8 +57,15 @@ class OvHostOperator final : public OvLinearOperator<T> {
 // sums it, so that y is the same bit for bit at every thread count and equal to Eigen's product.
 // The rows are cut into four parts per thread of about equal stored entries, once per operator
 // and team size, and the parts handed out to whichever thread is free (on a machine shared with
-// other work a fixed split waits for its slowest thread). Two rows summed side by side measured
-// slower than one at a time on the elasticity matrices.
+// other work a fixed split waits for its slowest thread).
+// From the second product on, a matrix whose consecutive rows share their columns (the unknowns
+// of one node of a mesh) is multiplied a node at a time: the node's columns are read once, as
+// runs of consecutive columns, for all its rows, each row keeping its own sum in its own order,
+// and the next node's values are prefetched (the rows' value streams side by side defeat the
+// hardware's prefetch otherwise). That reads about a quarter of the index bytes and keeps
+// several independent sums in flight. Matrices without such rows keep the plain row loop.
+// Not for concurrent use of one kernel from several threads (the prepared form is built on a
+// call).
 template <class T, class I>
 class OvCsrProductKernel {
  public:
@@ -65,6 +73,8 @@ class OvCsrProductKernel {
   static constexpr OvInt64 kParallelEntries = 20000;
   // Parts of about equal entries per thread, handed out one at a time to whichever thread is free.
   static constexpr int kPartsPerThread = 4;
+  // At most this many rows form a node.
+  static constexpr int kMaxNodeRows = 4;
 
   OvCsrProductKernel() = default;
   // outer: rows + 1 row starts; counts: the rows' entry counts of an uncompressed matrix, or null.
@@ -79,6 +89,7 @@ class OvCsrProductKernel {
   // y = A x; x and y are distinct arrays.
   void Multiply(const T* x, T* y) const {
     if (m_rows <= 0) return;
+    Prepare();
     const int threads = Threads();
     if (threads <= 1) {
       Rows(x, y, 0, m_rows);
@@ -99,6 +110,7 @@ class OvCsrProductKernel {
   // y = A x and returns y . w, the dot product as OvDot takes it (the same blocks and order);
   // each thread multiplies whole blocks of rows and takes their partials while they are in cache.
   T MultiplyDot(const T* x, T* y, const T* w) const {
+    Prepare();
     const auto block = [&](Eigen::Index s, Eigen::Index l) {
       Rows(x, y, static_cast<OvInt64>(s), static_cast<OvInt64>(s + l));
       return OvSegment(static_cast<const T*>(y), s, l).dot(OvSegment(w, s, l));
@@ -106,7 +118,23 @@ class OvCsrProductKernel {
     return OvBlockedSum<T, OvBlockSchedule::Dynamic>(static_cast<Eigen::Index>(m_rows), block);
   }
 
+  // The rows per node of the prepared form (0 while the plain row loop is used).
+  double RowsPerNode() const {
+    return m_nodes && m_nodes->count() > 0 ? static_cast<double>(m_rows) / static_cast<double>(m_nodes->count()) : 0.0;
+  }
+
  private:
+  // Nodes: node g spans rows [first[g], first[g + 1]) and reads the runs [runStart[g],
+  // runStart[g + 1]), run r covering the columns runCol[r], ..., runCol[r] + runLength[r] - 1.
+  struct Nodes {
+    std::vector<OvInt64> first{0};
+    std::vector<OvInt64> runStart{0};
+    std::vector<I> runCol;
+    std::vector<unsigned char> runLength;
+    OvInt64 count() const { return static_cast<OvInt64>(first.size()) - 1; }
+  };
+  static constexpr int kMaxRun = 255;
+
   OvInt64 Begin(OvInt64 i) const { return static_cast<OvInt64>(m_outer[i]); }
   OvInt64 End(OvInt64 i) const {
     return m_counts ? static_cast<OvInt64>(m_outer[i]) + static_cast<OvInt64>(m_counts[i])
@@ -144,7 +172,93 @@ class OvCsrProductKernel {
     return split;
   }
 
+  // Builds the node form on the second product (a single product, such as a residual, does not
+  // pay for it), or decides that the plain loop stays.
+  void Prepare() const {
+    if (m_prepared || ++m_products < 2) return;
+    m_prepared = true;
+    m_nodes = BuildNodes();
+  }
+
+  bool SameColumns(OvInt64 a, OvInt64 b) const {
+    const OvInt64 length = End(a) - Begin(a);
+    return End(b) - Begin(b) == length && std::equal(m_inner + Begin(a), m_inner + End(a), m_inner + Begin(b));
+  }
+
+  // Nodes of up to kMaxNodeRows consecutive rows with the same columns, never across a block of
+  // the blocked reductions (MultiplyDot multiplies whole blocks); null where nodes average fewer
+  // than one and a half rows or the runs would not save half the index bytes.
+  std::shared_ptr<const Nodes> BuildNodes() const {
+    auto nodes = std::make_shared<Nodes>();
+    OvInt64 i = 0;
+    while (i < m_rows) {
+      OvInt64 end = i + 1;
+      while (end < m_rows && end - i < kMaxNodeRows && end % kOvVectorBlock != 0 && SameColumns(i, end)) ++end;
+      nodes->first.push_back(end);
+      i = end;
+    }
+    if (3 * nodes->count() > 2 * m_rows) return nullptr;
+    OvInt64 runs = 0;
+    for (OvInt64 g = 0; g < nodes->count(); ++g) {
+      const OvInt64 row = nodes->first[static_cast<size_t>(g)];
+      for (OvInt64 k = Begin(row), length = 0; k < End(row); ++k, ++length)
+        if (k == Begin(row) || m_inner[k] != m_inner[k - 1] + 1 || length == kMaxRun) {
+          ++runs;
+          length = 0;
+        }
+    }
+    if (2 * runs * static_cast<OvInt64>(sizeof(I) + 1) > Entries() * static_cast<OvInt64>(sizeof(I))) return nullptr;
+    nodes->runCol.reserve(static_cast<size_t>(runs));
+    nodes->runLength.reserve(static_cast<size_t>(runs));
+    nodes->runStart.reserve(nodes->first.size());
+    for (OvInt64 g = 0; g < nodes->count(); ++g) {
+      const OvInt64 row = nodes->first[static_cast<size_t>(g)];
+      for (OvInt64 k = Begin(row); k < End(row); ++k) {
+        if (k == Begin(row) || m_inner[k] != m_inner[k - 1] + 1 || nodes->runLength.back() == kMaxRun) {
+          nodes->runCol.push_back(m_inner[k]);
+          nodes->runLength.push_back(0);
+        }
+        ++nodes->runLength.back();
+      }
+      nodes->runStart.push_back(static_cast<OvInt64>(nodes->runCol.size()));
+    }
+    return nodes;
+  }
+
   void Rows(const T* x, T* y, OvInt64 first, OvInt64 last) const {
+    if (!m_nodes) {
+      PlainRows(x, y, first, last);
+      return;
+    }
+    const Nodes& nodes = *m_nodes;
+    // the first node starting at or after `first`; rows before it (a part boundary inside a
+    // node) and after the last whole node go through the plain loop
+    OvInt64 g = static_cast<OvInt64>(std::lower_bound(nodes.first.begin(), nodes.first.end(), first) - nodes.first.begin());
+    const OvInt64 count = nodes.count();
+    const OvInt64 lead = g <= count ? std::min(nodes.first[static_cast<size_t>(g)], last) : last;
+    PlainRows(x, y, first, lead);
+    OvInt64 row = lead;
+    for (; g < count && nodes.first[static_cast<size_t>(g) + 1] <= last; ++g) {
+      const OvInt64 next = nodes.first[static_cast<size_t>(g) + 1];
+      if (g + 1 < count) {
+        // the next node's values, from its first row's start to its last row's end (written
+        // here: g++ drops a call to a function that only prefetches, taking it for pure)
+        const char* p = reinterpret_cast<const char*>(m_values + Begin(next));
+        const OvInt64 bytes = (End(nodes.first[static_cast<size_t>(g) + 2] - 1) - Begin(next)) * static_cast<OvInt64>(sizeof(T));
+        for (OvInt64 b = 0; b < bytes; b += 64) __builtin_prefetch(p + b, 0, 0);
+      }
+      switch (next - row) {
+        case 1: NodeRows<1>(nodes, g, x, y); break;
+        case 2: NodeRows<2>(nodes, g, x, y); break;
+        case 3: NodeRows<3>(nodes, g, x, y); break;
+        default: NodeRows<4>(nodes, g, x, y); break;
+      }
+      row = next;
+    }
+    PlainRows(x, y, row, last);
+  }
+
+  void PlainRows(const T* x, T* y, OvInt64 first, OvInt64 last) const {
     const I* inner = m_inner;
     const T* val = m_values;
     for (OvInt64 i = first; i < last; ++i) {
@@ -154,6 +268,42 @@ class OvCsrProductKernel {
     }
   }
 
+  // The S rows of node g, each summed from 0 over its values in stored order (the rows written
+  // out, which the compiler keeps in registers).
+  template <int S>
+  void NodeRows(const Nodes& nodes, OvInt64 g, const T* x, T* y) const {
+    const OvInt64 row = nodes.first[static_cast<size_t>(g)];
+    const T* v0 = m_values + Begin(row);
+    const OvInt64 length = End(row) - Begin(row);
+    const T* v1 = v0 + (S > 1 ? (Begin(row + (S > 1)) - Begin(row)) : 0);
+    const T* v2 = v0 + (S > 2 ? (Begin(row + 2 * (S > 2)) - Begin(row)) : 0);
+    const T* v3 = v0 + (S > 3 ? (Begin(row + 3 * (S > 3)) - Begin(row)) : 0);
+    (void)length;
+    T s0(0), s1(0), s2(0), s3(0);
+    const I* runCol = nodes.runCol.data();
+    const unsigned char* runLength = nodes.runLength.data();
+    const OvInt64 e = nodes.runStart[static_cast<size_t>(g) + 1];
+    for (OvInt64 r = nodes.runStart[static_cast<size_t>(g)]; r < e; ++r) {
+      const T* xr = x + runCol[r];
+      const int L = runLength[r];
+      for (int q = 0; q < L; ++q) {
+        const T xq = xr[q];
+        s0 += v0[q] * xq;
+        if (S > 1) s1 += v1[q] * xq;
+        if (S > 2) s2 += v2[q] * xq;
+        if (S > 3) s3 += v3[q] * xq;
+      }
+      v0 += L;
+      if (S > 1) v1 += L;
+      if (S > 2) v2 += L;
+      if (S > 3) v3 += L;
+    }
+    y[row] = s0;
+    if (S > 1) y[row + 1] = s1;
+    if (S > 2) y[row + 2] = s2;
+    if (S > 3) y[row + 3] = s3;
+  }
+
   OvInt64 m_rows = 0;
   const I* m_outer = nullptr;
   const I* m_counts = nullptr;
@@ -161,6 +311,9 @@ class OvCsrProductKernel {
   const T* m_values = nullptr;
   int m_threads = 1;
   std::vector<OvInt64> m_split{0, 0};
+  mutable int m_products = 0;
+  mutable bool m_prepared = false;
+  mutable std::shared_ptr<const Nodes> m_nodes;
 };
 
 // A CSR core of n rows and n columns, multiplied as its MultVec does (y = A x, each row summed
@@ -186,6 +339,8 @@ class OvCsrOperator final : public OvLinearOperator<T> {
   // y = A x and y . w in one pass (see OvCsrProductKernel::MultiplyDot).
   T ApplyDot(const T* x, T* y, const T* w) const { return m_kernel.MultiplyDot(x, y, w); }
   const Csr& matrix() const { return m_A; }
+  // The rows per node of the product's prepared form (0 for the plain row loop).
+  double RowsPerNode() const { return m_kernel.RowsPerNode(); }
 
  private:
   const Csr& m_A;

@@ -104,6 +104,13 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // eliminated row k, then row i -= l_ik * (row k of U) on row i's own pattern (fill outside it
   // is dropped). Diagonals are found by their column; a missing or tiny pivot leaves its entry
   // unscaled and gives 3. Finally every stored diagonal of L becomes 1.
+  // Row i is worked on in a dense row: its entries are scattered there (left of the diagonal
+  // from L, the rest from U), every update of row k of U is subtracted there without a test,
+  // and the entries of the pattern are gathered back; updates outside the pattern land in
+  // places nothing reads (their values are never used: each row scatters its own pattern
+  // first). The same operations on each entry in the same order as one that looks every update
+  // up, so the same factors bit for bit. A row that stores a column twice is eliminated by that
+  // lookup instead.
   int EliminateILU0(int n, int cols) {
     const View L = m_parts.Lower();
     const View U = m_parts.Upper();
@@ -111,40 +118,91 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     T* uval = m_parts.UpperValues();
     const std::vector<I> upperDiag = OvCsrDiagonalPositions(U);
     const size_t width = static_cast<size_t>(std::max(n, cols));
-    std::vector<I> lowerAt(width, I(-1)), upperAt(width, I(-1));
+    std::vector<T> dense(width, T(0));
+    std::vector<int> mark(width, -1);
+    std::vector<I> lowerAt, upperAt;  // for rows with a repeated column
     std::vector<std::pair<I, I>> row;  // (column, position) of the entries left of the diagonal
     int status = OvStatus::Success;
+    const auto pivotOf = [&](I k, T& pivot) {
+      pivot = upperDiag[k] >= 0 ? uval[upperDiag[k]] : T(0);
+      if (this->m_tiny > std::abs(pivot)) {
+        this->RaiseStatus(OvStatus::SmallPivot);
+        status = OvStatus::SmallPivot;
+        return false;
+      }
+      return true;
+    };
     for (int i = 1; i < n; ++i) {
       row.clear();
-      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) {
-        lowerAt[L.colIdx[p]] = p;
-        if (L.colIdx[p] < i) row.emplace_back(L.colIdx[p], p);
+      bool repeated = false;
+      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) {
+        const I j = U.colIdx[p];
+        if (j < i) continue;
+        repeated |= mark[j] == i;
+        mark[j] = i;
+        dense[j] = uval[p];
       }
-      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = p;
+      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) {
+        const I j = L.colIdx[p];
+        if (j >= i) continue;
+        repeated |= mark[j] == i;
+        mark[j] = i;
+        dense[j] = lval[p];
+        row.emplace_back(j, p);
+      }
       std::sort(row.begin(), row.end());
+      if (repeated) {
+        EliminateRowLookingUp(i, L, U, lval, uval, row, lowerAt, upperAt, width, pivotOf);
+        continue;
+      }
+      T* w = dense.data();
       for (const std::pair<I, I>& entry : row) {
         const I k = entry.first;
-        const T pivot = upperDiag[k] >= 0 ? uval[upperDiag[k]] : T(0);
-        if (this->m_tiny > std::abs(pivot)) {
-          this->RaiseStatus(OvStatus::SmallPivot);
-          status = OvStatus::SmallPivot;
-          continue;
-        }
-        const T l = lval[entry.second] / pivot;
-        lval[entry.second] = l;
+        T pivot;
+        if (!pivotOf(k, pivot)) continue;
+        const T l = w[k] / pivot;
+        w[k] = l;
         for (I q = U.rowPtr[k]; q < U.rowPtr[k + 1]; ++q) {
           const I j = U.colIdx[q];
-          if (j <= k) continue;
-          const I at = j < i ? lowerAt[j] : upperAt[j];
-          if (at >= 0) (j < i ? lval : uval)[at] -= l * uval[q];
+          if (j > k) w[j] -= l * uval[q];
         }
       }
-      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) lowerAt[L.colIdx[p]] = -1;
-      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = -1;
+      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p)
+        if (U.colIdx[p] >= i) uval[p] = w[U.colIdx[p]];
+      for (const std::pair<I, I>& entry : row) lval[entry.second] = w[entry.first];
     }
     for (const I p : OvCsrDiagonalPositions(L))
       if (p >= 0) lval[p] = T(1);
     return status;
+  }
+
+  // Row i of the elimination with each update looked up in the row's own positions (the last
+  // stored of a repeated column receives it).
+  template <class PivotOf>
+  static void EliminateRowLookingUp(int i, const View& L, const View& U, T* lval, T* uval,
+                                    const std::vector<std::pair<I, I>>& row, std::vector<I>& lowerAt,
+                                    std::vector<I>& upperAt, size_t width, PivotOf&& pivotOf) {
+    if (lowerAt.size() != width) {
+      lowerAt.assign(width, I(-1));
+      upperAt.assign(width, I(-1));
+    }
+    for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) lowerAt[L.colIdx[p]] = p;
+    for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = p;
+    for (const std::pair<I, I>& entry : row) {
+      const I k = entry.first;
+      T pivot;
+      if (!pivotOf(k, pivot)) continue;
+      const T l = lval[entry.second] / pivot;
+      lval[entry.second] = l;
+      for (I q = U.rowPtr[k]; q < U.rowPtr[k + 1]; ++q) {
+        const I j = U.colIdx[q];
+        if (j <= k) continue;
+        const I at = j < i ? lowerAt[j] : upperAt[j];
+        if (at >= 0) (j < i ? lval : uval)[at] -= l * uval[q];
+      }
+    }
+    for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) lowerAt[L.colIdx[p]] = -1;
+    for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) upperAt[U.colIdx[p]] = -1;
   }
 
   OvLinSparseTriangles<T, I> m_parts;

@@ -301,22 +301,36 @@ class OvTriSolvePlan {
   // one more than the highest level of the other groups the group's rows read. Returns the
   // number of levels.
   static I GroupLevels(const View& a, bool lower, I g, std::vector<I>& level) {
+    // the group sizes tried, with the division by a constant
+    switch (g) {
+      case 1: return GroupLevelsOf<1>(a, lower, level);
+      case 2: return GroupLevelsOf<2>(a, lower, level);
+      case 3: return GroupLevelsOf<3>(a, lower, level);
+      case 4: return GroupLevelsOf<4>(a, lower, level);
+      case 6: return GroupLevelsOf<6>(a, lower, level);
+      default: return GroupLevelsOf<0>(a, lower, level, g);
+    }
+  }
+  // G: the group size, or 0 for the size `g` known only at run time.
+  template <int G>
+  static I GroupLevelsOf(const View& a, bool lower, std::vector<I>& level, I g = G) {
+    const I size = G > 0 ? static_cast<I>(G) : g;
     const I n = a.rows;
-    std::vector<I> groupLevel(static_cast<size_t>(n / g + 1), I(0));
+    std::vector<I> groupLevel(static_cast<size_t>(n / size + 1), I(0));
     I levels = n > 0 ? 1 : 0;
     for (I k = 0; k < n; ++k) {
       const I i = lower ? k : n - 1 - k;
-      const I group = i / g;
+      const I group = i / size;
       I l = groupLevel[group];
       for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
         const I j = a.colIdx[p];
-        if ((lower ? j < i : j > i) && j / g != group) l = std::max(l, static_cast<I>(groupLevel[j / g] + 1));
+        if ((lower ? j < i : j > i) && j / size != group) l = std::max(l, static_cast<I>(groupLevel[j / size] + 1));
       }
       groupLevel[group] = l;
       levels = std::max(levels, static_cast<I>(l + 1));
     }
     level.resize(static_cast<size_t>(n));
-    for (I i = 0; i < n; ++i) level[i] = groupLevel[i / g];
+    for (I i = 0; i < n; ++i) level[i] = groupLevel[i / size];
     return levels;
   }
 
