@@ -9,7 +9,11 @@
 // iterations alone), their total and the time per iteration, the iterations, the true relative
 // residual computed here, and for the library (and Eigen's cg-jacobi) the ratio of its time to
 // PETSc's on the same method: per iteration (solve / iterations) and in total (factorisation +
-// solve). A plain program, not Google Benchmark: each solve takes seconds, a table reads better.
+// solve). Each repeat runs PETSc's solve and then the library's at every thread count, so that a
+// change in the load of a shared machine falls on both; the last column (paired) is the median
+// over the repeats of the library's time per iteration over PETSc's in the same repeat, the
+// ratio to go by on a busy machine. A plain program, not Google Benchmark: each solve takes
+// seconds, a table reads better.
 //
 // Flags (all optional):
 //   --e=N                 bricks per side: 21 (~30k unknowns), 32 (~105k, default), 44 (~267k)
@@ -172,6 +176,7 @@ struct Row {
   double fact = 0, solve = 0, total = 0;
   double relres = 0;
   std::string status;
+  double pairedPerIt = 0;  // median over the repeats of (its time per iteration / PETSc's in that repeat)
 };
 
 Row MakeRow(const std::string& code, const std::string& solver, const std::string& precond,
@@ -192,18 +197,17 @@ struct Sample {
   std::string status;
 };
 
-template <class RunOnce>
-Row Measure(const Options& o, Row row, RunOnce&& runOnce) {
+// The row of the medians of a measurement's samples.
+Row Summarise(Row row, const std::vector<Sample>& samples) {
   std::vector<double> fact, solve, total;
   std::vector<int> its;
-  Sample s;
-  for (int r = 0; r < o.repeats; ++r) {
-    s = runOnce();
+  for (const Sample& s : samples) {
     fact.push_back(s.fact);
     solve.push_back(s.solve);
     total.push_back(s.fact + s.solve);
     its.push_back(s.iterations);
   }
+  const Sample& s = samples.back();
   row.fact = Median(fact);
   row.solve = Median(solve);
   row.total = Median(total);
@@ -214,9 +218,26 @@ Row Measure(const Options& o, Row row, RunOnce&& runOnce) {
   return row;
 }
 
+template <class RunOnce>
+Row Measure(const Options& o, Row row, RunOnce&& runOnce) {
+  std::vector<Sample> samples;
+  for (int r = 0; r < o.repeats; ++r) samples.push_back(runOnce());
+  return Summarise(row, samples);
+}
+
+// The median over the repeats of a's time per iteration over b's in the same repeat.
+double PairedPerIteration(const std::vector<Sample>& a, const std::vector<Sample>& b) {
+  std::vector<double> ratio;
+  for (size_t r = 0; r < a.size() && r < b.size(); ++r)
+    if (a[r].iterations > 0 && b[r].iterations > 0 && b[r].solve > 0)
+      ratio.push_back((a[r].solve / a[r].iterations) / (b[r].solve / b[r].iterations));
+  return ratio.empty() ? 0.0 : Median(ratio);
+}
+
 void PrintHeader() {
-  std::printf("%-6s %-9s %-7s %3s %6s %9s %9s %9s %9s %9s  %-14s %8s %8s\n", "code", "solver", "precond", "thr",
-              "its", "fact[s]", "solve[s]", "total[s]", "ms/it", "relres", "status", "it/PETSc", "tot/PETSc");
+  std::printf("%-6s %-9s %-7s %3s %6s %9s %9s %9s %9s %9s  %-14s %8s %8s %8s\n", "code", "solver", "precond", "thr",
+              "its", "fact[s]", "solve[s]", "total[s]", "ms/it", "relres", "status", "it/PETSc", "tot/PETSc",
+              "paired");
 }
 
 void PrintRow(const Row& r, const std::map<std::string, Row>& petsc) {
@@ -228,6 +249,7 @@ void PrintRow(const Row& r, const std::map<std::string, Row>& petsc) {
   if (r.code != "PETSc" && peer != petsc.end() && peer->second.iterations > 0 && r.iterations > 0) {
     const double peerPerIt = peer->second.solve / peer->second.iterations;
     std::printf(" %8.2f %8.2f", (r.solve / r.iterations) / peerPerIt, r.total / peer->second.total);
+    if (r.pairedPerIt > 0) std::printf(" %8.2f", r.pairedPerIt);
   }
   std::printf("\n");
   std::fflush(stdout);
@@ -322,53 +344,68 @@ int main(int argc, char** argv) {
 
   std::map<std::string, Row> petsc;  // by "ksp/pc"
 #ifdef OV_HAVE_PETSC
-  if (o.petsc) {
-    const bool blasSet = ovbench::PetscBlasThreads(o.petscBlasThreads);
-    std::printf("\nPETSc KSP, 1 rank (OpenBLAS threads under its vector operations: %s)\n",
-                blasSet ? std::to_string(o.petscBlasThreads).c_str() : "not settable");
-    if (o.pin) PinThreads(1);
-    PrintHeader();
-    for (const std::string& solver : o.solvers)
-      for (const std::string& precond : o.preconds) {
-        const std::string ksp = PetscKsp(solver), pc = PetscPc(precond);
-        std::string norm, side;
-        Row row = MakeRow("PETSc", ksp, pc, ksp + "/" + pc, 1);
-        row = Measure(o, row, [&] {
-          const ovbench::PetscRun run =
-              ovbench::PetscSolve(csr.n, csr.rowStart, csr.colIndex, csr.values, rhs, ksp, pc, kTol, true);
-          norm = run.normType;
-          side = run.pcSide;
-          Sample s;
-          s.iterations = run.iterations;
-          s.fact = run.setupSeconds;
-          s.solve = run.solveSeconds;
-          s.relres = TrueRelResidual(csr, rhs, run.x.data());
-          s.status = run.reason;
-          return s;
-        });
-        petsc[row.peerKey] = row;
-        PrintRow(row, petsc);
-        std::printf("       (norm %s, %s preconditioning)\n", norm.c_str(), side.c_str());
-      }
-    ovbench::PetscBlasThreads(omp_get_max_threads());
-  }
+  const bool withPetsc = o.petsc;
 #else
+  const bool withPetsc = false;
   if (o.petsc) std::printf("\nPETSc: not built (no OV_HAVE_PETSC)\n");
 #endif
-
-  if (o.lib && !o.solvers.empty() && !o.preconds.empty()) {
-    std::printf("\nthe library (OvLinIterSparseFactory; SSOR with omega 1)\n");
+  const bool withLib = o.lib && !o.solvers.empty() && !o.preconds.empty();
+  if (withPetsc || withLib) {
+#ifdef OV_HAVE_PETSC
+    const bool blasSet = withPetsc && ovbench::PetscBlasThreads(o.petscBlasThreads);
+    if (withPetsc)
+      std::printf("\nPETSc KSP, 1 rank (OpenBLAS threads under its vector operations: %s)\n",
+                  blasSet ? std::to_string(o.petscBlasThreads).c_str() : "not settable");
+#endif
+    if (withLib) std::printf("the library (OvLinIterSparseFactory; SSOR with omega 1)\n");
+    std::printf("each repeat runs PETSc and then the library at every thread count, so that a change of the\n"
+                "machine's load falls on both; paired: the median over the repeats of the library's time per\n"
+                "iteration over PETSc's in the same repeat\n");
     PrintHeader();
     const OvCSRMatrix<double, int> A(csr.n, csr.n, csr.rowStart[csr.n], csr.rowStart.data(), csr.colIndex.data(),
                                      csr.values.data());
     for (const std::string& solver : o.solvers)
-      for (const std::string& precond : o.preconds)
-        for (int t : o.threads) {
-          if (o.pin) PinThreads(t);
-          Row row = MakeRow("ov", solver, precond, PetscKsp(solver) + "/" + PetscPc(precond), t);
-          row = Measure(o, row, [&] { return LibrarySolve(A, csr, rhs, solver, precond, t); });
+      for (const std::string& precond : o.preconds) {
+        const std::string ksp = PetscKsp(solver), pc = PetscPc(precond);
+        std::string norm, side;
+        std::vector<Sample> peerSamples;
+        std::vector<std::vector<Sample>> libSamples(withLib ? o.threads.size() : 0);
+        for (int r = 0; r < o.repeats; ++r) {
+#ifdef OV_HAVE_PETSC
+          if (withPetsc) {
+            ovbench::PetscBlasThreads(o.petscBlasThreads);
+            if (o.pin) PinThreads(1);
+            const ovbench::PetscRun run =
+                ovbench::PetscSolve(csr.n, csr.rowStart, csr.colIndex, csr.values, rhs, ksp, pc, kTol, true);
+            norm = run.normType;
+            side = run.pcSide;
+            Sample s;
+            s.iterations = run.iterations;
+            s.fact = run.setupSeconds;
+            s.solve = run.solveSeconds;
+            s.relres = TrueRelResidual(csr, rhs, run.x.data());
+            s.status = run.reason;
+            peerSamples.push_back(s);
+            ovbench::PetscBlasThreads(omp_get_max_threads());
+          }
+#endif
+          for (size_t k = 0; k < libSamples.size(); ++k) {
+            if (o.pin) PinThreads(o.threads[k]);
+            libSamples[k].push_back(LibrarySolve(A, csr, rhs, solver, precond, o.threads[k]));
+          }
+        }
+        if (!peerSamples.empty()) {
+          const Row row = Summarise(MakeRow("PETSc", ksp, pc, ksp + "/" + pc, 1), peerSamples);
+          petsc[row.peerKey] = row;
+          PrintRow(row, petsc);
+          std::printf("       (norm %s, %s preconditioning)\n", norm.c_str(), side.c_str());
+        }
+        for (size_t k = 0; k < libSamples.size(); ++k) {
+          Row row = Summarise(MakeRow("ov", solver, precond, ksp + "/" + pc, o.threads[k]), libSamples[k]);
+          row.pairedPerIt = PairedPerIteration(libSamples[k], peerSamples);
           PrintRow(row, petsc);
         }
+      }
   }
 
   if (!o.eigen.empty()) {

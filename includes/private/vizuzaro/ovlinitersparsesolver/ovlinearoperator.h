@@ -115,7 +115,8 @@ class OvCsrProductKernel {
       Rows(x, y, static_cast<OvInt64>(s), static_cast<OvInt64>(s + l));
       return OvSegment(static_cast<const T*>(y), s, l).dot(OvSegment(w, s, l));
     };
-    return OvBlockedSum<T, OvBlockSchedule::Dynamic>(static_cast<Eigen::Index>(m_rows), block);
+    // the team by the stored entries (a product is worth a region long before a vector pass is)
+    return OvBlockedSum<T, OvBlockSchedule::Dynamic>(static_cast<Eigen::Index>(m_rows), block, Threads());
   }
 
   // The rows per node of the prepared form (0 while the plain row loop is used).

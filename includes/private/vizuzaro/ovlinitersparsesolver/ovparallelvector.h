@@ -18,8 +18,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/oveigen.h"
@@ -31,12 +34,28 @@ namespace Matrix {
 constexpr Eigen::Index kOvVectorBlock = 4096;
 // Vectors of fewer blocks than this run serially: a parallel region would cost more than it saves.
 constexpr Eigen::Index kOvVectorParallelBlocks = 4;
+// The same under a passive wait policy (OMP_WAIT_POLICY=passive): the team's threads sleep
+// between regions and each region wakes them, which costs tens of microseconds or more on a
+// busy machine, as much as a serial pass over a vector of some 100 000 values.
+constexpr Eigen::Index kOvVectorParallelBlocksPassive = 64;
+
+// Whether the OpenMP runtime was told to let idle threads sleep at once.
+inline bool OvPassiveWaitPolicy() {
+  static const bool passive = [] {
+    const char* v = std::getenv("OMP_WAIT_POLICY");
+    if (v == nullptr) return false;
+    std::string s(v);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s == "passive";
+  }();
+  return passive;
+}
 
 // The team size the kernels use for a vector of n values: 1 when it is not worth a region.
 inline int OvVectorThreads(Eigen::Index n) {
   if (omp_in_parallel()) return 1;
   const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
-  if (blocks < kOvVectorParallelBlocks) return 1;
+  if (blocks < (OvPassiveWaitPolicy() ? kOvVectorParallelBlocksPassive : kOvVectorParallelBlocks)) return 1;
   const int t = omp_get_max_threads();
   return t > 1 ? t : 1;
 }
@@ -46,12 +65,13 @@ inline int OvVectorThreads(Eigen::Index n) {
 // (for work whose cost varies, or on a machine shared with other work). Results are the same.
 enum class OvBlockSchedule { Static, Dynamic };
 
-// Calls f(begin, length) once for every block of [0, n), in parallel when worthwhile.
+// Calls f(begin, length) once for every block of [0, n), in parallel when worthwhile (or on
+// `team` threads where team > 0: for work per block well above a vector pass).
 template <OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
-void OvForBlocks(Eigen::Index n, F&& f) {
+void OvForBlocks(Eigen::Index n, F&& f, int team = 0) {
   if (n <= 0) return;
   const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
-  const int threads = OvVectorThreads(n);
+  const int threads = team > 0 ? team : OvVectorThreads(n);
   if (threads <= 1) {
     for (Eigen::Index k = 0; k < blocks; ++k) {
       const Eigen::Index begin = k * kOvVectorBlock;
@@ -77,15 +97,15 @@ void OvForBlocks(Eigen::Index n, F&& f) {
 // K sums at once: partial(begin, length) returns the K partials of one block; the result is, per
 // component, partial of block 0 + partial of block 1 + ... in that order (0 for n = 0).
 template <class T, int K, OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
-std::array<T, K> OvBlockedSums(Eigen::Index n, F&& partial) {
+std::array<T, K> OvBlockedSums(Eigen::Index n, F&& partial, int team = 0) {
   std::array<T, K> sum{};
   if (n <= 0) return sum;
   if (n <= kOvVectorBlock) return partial(Eigen::Index(0), n);
   const Eigen::Index blocks = (n + kOvVectorBlock - 1) / kOvVectorBlock;
   std::vector<std::array<T, K>> partials(static_cast<size_t>(blocks));
-  OvForBlocks<Schedule>(n, [&](Eigen::Index begin, Eigen::Index length) {
-    partials[static_cast<size_t>(begin / kOvVectorBlock)] = partial(begin, length);
-  });
+  OvForBlocks<Schedule>(
+      n, [&](Eigen::Index begin, Eigen::Index length) { partials[static_cast<size_t>(begin / kOvVectorBlock)] = partial(begin, length); },
+      team);
   sum = partials[0];
   for (size_t k = 1; k < partials.size(); ++k)
     for (int c = 0; c < K; ++c) sum[c] += partials[k][c];
@@ -94,10 +114,9 @@ std::array<T, K> OvBlockedSums(Eigen::Index n, F&& partial) {
 
 // One sum: partial(begin, length) returns the block's partial.
 template <class T, OvBlockSchedule Schedule = OvBlockSchedule::Static, class F>
-T OvBlockedSum(Eigen::Index n, F&& partial) {
-  return OvBlockedSums<T, 1, Schedule>(n, [&](Eigen::Index begin, Eigen::Index length) {
-    return std::array<T, 1>{partial(begin, length)};
-  })[0];
+T OvBlockedSum(Eigen::Index n, F&& partial, int team = 0) {
+  return OvBlockedSums<T, 1, Schedule>(
+      n, [&](Eigen::Index begin, Eigen::Index length) { return std::array<T, 1>{partial(begin, length)}; }, team)[0];
 }
 
 // The segment [begin, begin + length) of a raw array as an Eigen vector.
