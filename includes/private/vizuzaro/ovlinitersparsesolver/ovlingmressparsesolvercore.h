@@ -187,18 +187,62 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
                   [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wt, b0, l); });
     }
 
+    // z = P_k z for k = first, first + step, ..., last (step 1 or -1). Each reflector's update
+    // of z shares one pass over z with the next reflector's dot product, block by block (the
+    // dot's blocks, each updated before its partial is taken); the values are those of one
+    // reflector at a time, bit for bit.
+    void ApplyReflectors(int first, int last, int step, Column& z) const {
+      const int end = last + step;
+      const auto nextOf = [&](int i) {
+        while (i != end && d(i) == 0) i += step;
+        return i;
+      };
+      int k = nextOf(first);
+      if (k == end) return;
+      T t = Coefficient(k, z, OvDot(W.col(k).data() + k + 1, static_cast<const T*>(z.data() + k + 1), N - k - 1));
+      for (;;) {
+        z(k) -= d(k) * t;
+        const int next = nextOf(k + step);
+        const T* wk = W.col(k).data() + k + 1;  // reflector k's tail, from position k + 1
+        if (next == end) {
+          T* zt = z.data() + k + 1;
+          OvForBlocks(N - k - 1,
+                      [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wk, b0, l); });
+          return;
+        }
+        // Positions up to the next reflector's leading one first (in ascending order), then the
+        // rest of k's update inside the passes over the next one's tail.
+        const int from = std::max(k + 1, next + 1);
+        for (int p = k + 1; p < from; ++p) z(p) -= t * wk[p - k - 1];
+        const T* wn = W.col(next).data() + next + 1;
+        T* zn = z.data() + next + 1;
+        const T dot = OvBlockedSum<T>(N - next - 1, [&](Eigen::Index b0, Eigen::Index l) {
+          const Eigen::Index lo = std::max<Eigen::Index>(b0, from - next - 1);  // relative to next + 1
+          if (lo < b0 + l) {
+            const Eigen::Index at = lo + next + 1 - (k + 1);  // the same position in k's tail
+            OvSegment(zn, lo, b0 + l - lo) -= t * OvSegment(wk, at, b0 + l - lo);
+          }
+          return OvSegment(wn, b0, l).dot(OvSegment(static_cast<const T*>(zn), b0, l));
+        });
+        k = next;
+        t = Coefficient(k, z, dot);
+      }
+    }
+    // 2 (d_k z_k + w_k . z_tail), the multiple of reflector k's vector that P_k takes off z.
+    T Coefficient(int k, const Column& z, T tailDot) const { return 2 * (d(k) * z(k) + tailDot); }
+
     // z = P_0 P_1 ... P_k e_k, the k-th basis vector.
     void BasisVector(int k, Column& z) const {
       T* zp = z.data();
       OvForBlocks(z.size(), [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zp, b0, l).setZero(); });
       z(k) = 1;
-      for (int i = k; i >= 0; --i) ApplyReflector(i, z);
+      ApplyReflectors(k, 0, -1, z);
     }
 
     // Turns w = A v_(j-1) (or M^-1 A v_(j-1)) into column j-1 of R and rotates g; returns the
     // residual estimate |g[j]|.
     T NewColumn(int j, Column& z) {
-      for (int i = 0; i < j; ++i) ApplyReflector(i, z);
+      if (j > 0) ApplyReflectors(0, j - 1, 1, z);
       if (j < N && OvNorm(z.data() + j, N - j) > tiny) {
         (void)Reflect(z, j);
         ApplyReflector(j, z);
