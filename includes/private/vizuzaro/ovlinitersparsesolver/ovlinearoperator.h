@@ -199,30 +199,32 @@ class OvCsrProductKernel {
       i = end;
     }
     if (3 * nodes->count() > 2 * m_rows) return nullptr;
-    OvInt64 runs = 0;
+    // The runs of each node's first row, in one pass: run r starts at column runCol[r] and
+    // covers runLength[r] consecutive columns.
+    OvInt64 firstEntries = 0;
     for (OvInt64 g = 0; g < nodes->count(); ++g) {
       const OvInt64 row = nodes->first[static_cast<size_t>(g)];
-      for (OvInt64 k = Begin(row), length = 0; k < End(row); ++k, ++length)
-        if (k == Begin(row) || m_inner[k] != m_inner[k - 1] + 1 || length == kMaxRun) {
-          ++runs;
-          length = 0;
-        }
+      firstEntries += End(row) - Begin(row);
     }
-    if (2 * runs * static_cast<OvInt64>(sizeof(I) + 1) > Entries() * static_cast<OvInt64>(sizeof(I))) return nullptr;
-    nodes->runCol.reserve(static_cast<size_t>(runs));
-    nodes->runLength.reserve(static_cast<size_t>(runs));
+    nodes->runCol.reserve(static_cast<size_t>(firstEntries));
+    nodes->runLength.reserve(static_cast<size_t>(firstEntries));
     nodes->runStart.reserve(nodes->first.size());
     for (OvInt64 g = 0; g < nodes->count(); ++g) {
       const OvInt64 row = nodes->first[static_cast<size_t>(g)];
-      for (OvInt64 k = Begin(row); k < End(row); ++k) {
-        if (k == Begin(row) || m_inner[k] != m_inner[k - 1] + 1 || nodes->runLength.back() == kMaxRun) {
-          nodes->runCol.push_back(m_inner[k]);
-          nodes->runLength.push_back(0);
-        }
-        ++nodes->runLength.back();
+      for (OvInt64 k = Begin(row), e = End(row); k < e;) {
+        const OvInt64 c0 = static_cast<OvInt64>(m_inner[k]);
+        OvInt64 length = 1;
+        while (k + length < e && length < kMaxRun && static_cast<OvInt64>(m_inner[k + length]) == c0 + length) ++length;
+        nodes->runCol.push_back(m_inner[k]);
+        nodes->runLength.push_back(static_cast<unsigned char>(length));
+        k += length;
       }
       nodes->runStart.push_back(static_cast<OvInt64>(nodes->runCol.size()));
     }
+    const OvInt64 runs = static_cast<OvInt64>(nodes->runCol.size());
+    if (2 * runs * static_cast<OvInt64>(sizeof(I) + 1) > Entries() * static_cast<OvInt64>(sizeof(I))) return nullptr;
+    nodes->runCol.shrink_to_fit();
+    nodes->runLength.shrink_to_fit();
     return nodes;
   }
 
