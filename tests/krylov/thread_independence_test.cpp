@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -71,6 +73,22 @@ TEST_P(BlockedReduction, MatchesTheSerialBlockedSumAtEveryThreadCount) {
     const Eigen::VectorXd expected = Map(b.data(), n) + 0.3 * Map(a.data(), n);
     EXPECT_EQ(n == 0 ? 0 : std::memcmp(y.data(), expected.data(), sizeof(double) * static_cast<size_t>(n)), 0);
   }
+}
+
+// Under a passive wait policy every parallel region wakes sleeping threads, so the vector
+// kernels keep vectors of fewer than 64 blocks on one thread; otherwise they go parallel from 4
+// blocks. The test command runs with OMP_WAIT_POLICY=passive; either way the team follows it.
+TEST(VectorTeam, FollowsTheWaitPolicy) {
+  ovtest::ThreadCountGuard guard;
+  omp_set_num_threads(8);
+  const char* policy = std::getenv("OMP_WAIT_POLICY");
+  std::string p = policy ? policy : "";
+  for (char& c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool passive = p == "passive";
+  EXPECT_EQ(OvPassiveWaitPolicy(), passive);
+  EXPECT_EQ(OvVectorThreads(3 * kOvVectorBlock), 1);
+  EXPECT_EQ(OvVectorThreads(16 * kOvVectorBlock), passive ? 1 : 8);
+  EXPECT_EQ(OvVectorThreads(64 * kOvVectorBlock), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, BlockedReduction,
