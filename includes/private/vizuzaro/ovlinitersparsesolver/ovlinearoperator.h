@@ -238,7 +238,7 @@ class OvCsrProductKernel {
     // node) and after the last whole node go through the plain loop
     OvInt64 g = static_cast<OvInt64>(std::lower_bound(nodes.first.begin(), nodes.first.end(), first) - nodes.first.begin());
     const OvInt64 count = nodes.count();
-    const OvInt64 lead = g <= count ? std::min(nodes.first[static_cast<size_t>(g)], last) : last;
+    const OvInt64 lead = std::min(nodes.first[static_cast<size_t>(g)], last);
     PlainRows(x, y, first, lead);
     OvInt64 row = lead;
     for (; g < count && nodes.first[static_cast<size_t>(g) + 1] <= last; ++g) {
@@ -277,11 +277,9 @@ class OvCsrProductKernel {
   void NodeRows(const Nodes& nodes, OvInt64 g, const T* x, T* y) const {
     const OvInt64 row = nodes.first[static_cast<size_t>(g)];
     const T* v0 = m_values + Begin(row);
-    const OvInt64 length = End(row) - Begin(row);
-    const T* v1 = v0 + (S > 1 ? (Begin(row + (S > 1)) - Begin(row)) : 0);
-    const T* v2 = v0 + (S > 2 ? (Begin(row + 2 * (S > 2)) - Begin(row)) : 0);
-    const T* v3 = v0 + (S > 3 ? (Begin(row + 3 * (S > 3)) - Begin(row)) : 0);
-    (void)length;
+    const T* v1 = S > 1 ? m_values + Begin(row + 1) : v0;
+    const T* v2 = S > 2 ? m_values + Begin(row + 2) : v0;
+    const T* v3 = S > 3 ? m_values + Begin(row + 3) : v0;
     T s0(0), s1(0), s2(0), s3(0);
     const I* runCol = nodes.runCol.data();
     const unsigned char* runLength = nodes.runLength.data();

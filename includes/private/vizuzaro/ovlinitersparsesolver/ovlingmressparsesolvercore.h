@@ -177,15 +177,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     }
 
     // z = P_k z.
-    void ApplyReflector(int k, Column& z) const {
-      if (d(k) == 0) return;
-      const T* wt = W.col(k).data() + k + 1;
-      T* zt = z.data() + k + 1;
-      const T t = 2 * (d(k) * z(k) + OvDot(wt, static_cast<const T*>(zt), N - k - 1));
-      z(k) -= d(k) * t;
-      OvForBlocks(N - k - 1,
-                  [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wt, b0, l); });
-    }
+    void ApplyReflector(int k, Column& z) const { ApplyReflectors(k, k, 1, z); }
 
     // z = P_k z for k = first, first + step, ..., last (step 1 or -1). Each reflector's update
     // of z shares one pass over z with the next reflector's dot product, block by block (the

@@ -56,32 +56,22 @@ class OvLinJacobiSparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     } else {
       // Every component is checked before any is written.
       OV_CHECK(static_cast<size_t>(size) <= m_diag.size(), "Invalid input index");
-      // Elementwise on the solve's team; a small pivot anywhere raises warning 3 once, after the
-      // region (the flag is not written from inside it).
+      // Elementwise on the solve's team (the vector kernels' blocks); a small pivot anywhere
+      // raises warning 3 once, after the region (the flag is not written from inside it).
       const T* diag = m_diag.data();
       const double tiny = this->GetTiny();  // compared as PivotOk compares
-      bool small = false;
+      // each block's count of small pivots
       const auto divide = [&](Eigen::Index begin, Eigen::Index length) {
-        bool smallHere = false;
+        int smallHere = 0;
         for (Eigen::Index i = begin; i < begin + length; ++i) {
           const T d = diag[i];
           const bool ok = !(tiny > std::abs(d));
-          smallHere |= !ok;
+          smallHere += ok ? 0 : 1;
           res[i] = ok ? rhs[i] / d : rhs[i];
         }
         return smallHere;
       };
-      const int threads = OvVectorThreads(size);
-      if (threads <= 1) {
-        small = divide(0, size);
-      } else {
-#pragma omp parallel for schedule(static) num_threads(threads) reduction(|| : small)
-        for (int c = 0; c < threads; ++c) {
-          const Eigen::Index begin = static_cast<Eigen::Index>(size) * c / threads;
-          const Eigen::Index end = static_cast<Eigen::Index>(size) * (c + 1) / threads;
-          small = divide(begin, end - begin) || small;
-        }
-      }
+      const bool small = OvBlockedSum<int>(static_cast<Eigen::Index>(size), divide) > 0;
       this->RaiseIfSmall(small ? I(1) : I(0));
     }
     return this->GetErrFlag();

@@ -301,20 +301,17 @@ class OvTriSolvePlan {
   // one more than the highest level of the other groups the group's rows read. Returns the
   // number of levels.
   static I GroupLevels(const View& a, bool lower, I g, std::vector<I>& level) {
-    // the group sizes tried, with the division by a constant
+    // the sizes Build tries (1, 2, 3, 4 and 6), each with the division by a constant
     switch (g) {
       case 1: return GroupLevelsOf<1>(a, lower, level);
       case 2: return GroupLevelsOf<2>(a, lower, level);
       case 3: return GroupLevelsOf<3>(a, lower, level);
       case 4: return GroupLevelsOf<4>(a, lower, level);
-      case 6: return GroupLevelsOf<6>(a, lower, level);
-      default: return GroupLevelsOf<0>(a, lower, level, g);
+      default: return GroupLevelsOf<6>(a, lower, level);
     }
   }
-  // G: the group size, or 0 for the size `g` known only at run time.
-  template <int G>
-  static I GroupLevelsOf(const View& a, bool lower, std::vector<I>& level, I g = G) {
-    const I size = G > 0 ? static_cast<I>(G) : g;
+  template <I size>
+  static I GroupLevelsOf(const View& a, bool lower, std::vector<I>& level) {
     const I n = a.rows;
     std::vector<I> groupLevel(static_cast<size_t>(n / size + 1), I(0));
     I levels = n > 0 ? 1 : 0;
