@@ -28,13 +28,17 @@ bool ValidRows(MKL_INT m, const MKL_INT* indx, const MKL_INT* pntrb, const MKL_I
 // Row i of the triangle: y_i = (x_i - sum of the off-diagonal entries of the triangle times y)
 // divided by the pivot (1 for a unit diagonal). x_i is read before y_i is written. The triangle
 // and the diagonal kind are template arguments, so that each entry costs one test of its column
-// against the row's two bounds.
+// against the row's two bounds. A lower row is summed from its first stored entry to its last,
+// an upper row from its last to its first: with ascending columns both end at the diagonal, so
+// the values solved last (those of the row's own node) enter the sum last and the rest of the
+// sum need not wait for them.
 template <bool lower, bool unit>
 inline double SolveRow(MKL_INT i, const double* val, const MKL_INT* indx, MKL_INT begin, MKL_INT end,
                        const double* x, const double* y) {
   double sum = 0.0;
   double pivot = 0.0;
-  for (MKL_INT p = begin; p < end; ++p) {
+  for (MKL_INT e = begin; e < end; ++e) {
+    const MKL_INT p = lower ? e : end - 1 - (e - begin);
     const MKL_INT j = indx[p];
     if (lower ? j < i : j > i)
       sum += val[p] * y[j];

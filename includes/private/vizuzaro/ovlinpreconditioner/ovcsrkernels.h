@@ -182,7 +182,8 @@ void OvCsrScaleSymmetric(const OvCsrView<T, I>& a, T* val, const T* s) {
 // One sweep over the rows of a matrix whose diagonal positions are known (-1: not stored). Row
 // i (ascending forward, descending backward) reads the entries stored before its diagonal
 // (forward) or after it (backward), the strictly lower or upper ones when the columns of each
-// row ascend, s = sum of a_ij x_j, and sets
+// row ascend, s = sum of a_ij x_j (summed toward the diagonal: from the row's first entry
+// forward, from its last backward, as the MKL layer's triangular solve sums), and sets
 //     x_i = (b_i / rhsDivisor - omega s) / a_ii,
 // without the division for a unit diagonal. With omega = rhsDivisor = 1 that is the triangular
 // substitution; with 1 < omega < 2 a successive over-relaxation sweep. b may be x itself (an
@@ -215,6 +216,15 @@ void OvForEachSweepRow(const OvCsrView<T, I>& a, const P* diagPos, OvSweepDirect
       row(i, d, d < 0 ? a.rowPtr[i + 1] : d + 1, a.rowPtr[i + 1]);
   }
 }
+// The entries [begin, end) of a row in the order its sum takes them: forward from the first,
+// backward from the last.
+template <class I, class F>
+void OvForEachTowardDiagonal(I begin, I end, OvSweepDirection direction, F&& entry) {
+  if (direction == OvSweepDirection::Forward)
+    for (I p = begin; p < end; ++p) entry(p);
+  else
+    for (I p = end; p-- > begin;) entry(p);
+}
 }  // namespace detail
 
 // Returns how many rows met a diagonal below the guard.
@@ -223,7 +233,7 @@ I OvCsrSweep(const OvCsrView<T, I>& a, const P* diagPos, const T* b, T* x, const
   I small = 0;
   detail::OvForEachSweepRow(a, diagPos, rule.direction, [&](I i, I d, I begin, I end) {
     T s = T(0);
-    for (I p = begin; p < end; ++p) s += a.val[p] * x[a.colIdx[p]];
+    detail::OvForEachTowardDiagonal(begin, end, rule.direction, [&](I p) { s += a.val[p] * x[a.colIdx[p]]; });
     const T r = b[i] / rule.rhsDivisor - rule.omega * s;
     if (rule.diagonal == OvDiagonal::Unit) {
       x[i] = r;
@@ -246,14 +256,14 @@ I OvCsrScaledSweep(const OvCsrView<T, I>& a, const P* diagPos, const T* b, T* x,
   I small = 0;
   detail::OvForEachSweepRow(a, diagPos, rule.direction, [&](I i, I, I begin, I end) {
     T s = T(0);
-    for (I p = begin; p < end; ++p) {
+    detail::OvForEachTowardDiagonal(begin, end, rule.direction, [&](I p) {
       const I j = a.colIdx[p];
       const I dj = static_cast<I>(diagPos[j]);
       if (dj < 0 || rule.tiny > std::abs(a.val[dj]))
         ++small;
       else
         s += a.val[p] * x[j] / a.val[dj];
-    }
+    });
     x[i] = b[i] / rule.rhsDivisor - rule.omega * s;
   });
   return small;

@@ -3,9 +3,10 @@
 
 // A triangular solve prepared once, when a preconditioner's factors are built, and applied many
 // times. It keeps, for each row of the lower or upper triangle of CSR arrays, the entries
-// strictly inside the triangle in their stored order (diagonal entries and entries of the other
-// triangle dropped, exactly as the MKL layer's mkl_dcsrsv ignores them) and the row's pivot as
-// mkl_dcsrsv forms it: the sum of the row's stored diagonal entries, 0 when it stores none.
+// strictly inside the triangle in the order mkl_dcsrsv sums them (stored order in the lower
+// triangle, reverse stored order in the upper one; diagonal entries and entries of the other
+// triangle dropped, exactly as mkl_dcsrsv ignores them) and the row's pivot as mkl_dcsrsv forms
+// it: the sum of the row's stored diagonal entries, 0 when it stores none.
 //
 // The rows are grouped by level (a row's level is one more than the highest level of the rows
 // it reads, 0 when it reads none; for systems with several unknowns per node, the level of a
@@ -59,7 +60,8 @@ class OvTriSolvePlan {
     std::vector<T> pivotOfRow(static_cast<size_t>(n), T(0));
     for (I i = 0; i < n; ++i) {
       T pivot = 0.0;
-      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
+      for (I e = a.rowPtr[i]; e < a.rowPtr[i + 1]; ++e) {
+        const I p = lower ? e : a.rowPtr[i + 1] - 1 - (e - a.rowPtr[i]);
         const I j = a.colIdx[p];
         if (j == i)
           pivot += a.val[p];
@@ -107,10 +109,13 @@ class OvTriSolvePlan {
     }
     m_col.resize(static_cast<size_t>(m_start[n]));
     m_val.resize(static_cast<size_t>(m_start[n]));
+    // The upper triangle's rows are kept (and summed) from the last stored entry to the first.
+    m_descending = !lower;
     for (I k = 0; k < n; ++k) {
       const I i = m_row[k];
       I q = m_start[k];
-      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
+      for (I e = a.rowPtr[i]; e < a.rowPtr[i + 1]; ++e) {
+        const I p = lower ? e : a.rowPtr[i + 1] - 1 - (e - a.rowPtr[i]);
         const I j = a.colIdx[p];
         if (j != i && (lower ? j < i : j > i)) {
           m_col[q] = j;
@@ -353,8 +358,10 @@ class OvTriSolvePlan {
   // Rows at positions [begin, end): r = x_i - sum of the entries times y in stored order, then
   // y_i = r (unit) or r / pivot.
   void SolveRows(I begin, I end, const T* x, T* y, bool unit) const {
-    if (m_runs)
-      unit ? SolveRuns<true>(begin, end, x, y) : SolveRuns<false>(begin, end, x, y);
+    if (m_runs && m_descending)
+      unit ? SolveRuns<true, -1>(begin, end, x, y) : SolveRuns<false, -1>(begin, end, x, y);
+    else if (m_runs)
+      unit ? SolveRuns<true, 1>(begin, end, x, y) : SolveRuns<false, 1>(begin, end, x, y);
     else
       unit ? SolveEntries<true>(begin, end, x, y) : SolveEntries<false>(begin, end, x, y);
   }
@@ -373,9 +380,10 @@ class OvTriSolvePlan {
       y[i] = unit ? r : r / pivot[k];
     }
   }
-  // The same over runs of consecutive columns: the values of the rows of a block follow one
-  // another, each run's against y from its first column on.
-  template <bool unit>
+  // The same over runs of consecutive columns (ascending, or descending in the upper triangle):
+  // the values of the rows of a block follow one another, each run's against y from its first
+  // column on.
+  template <bool unit, int step>
   void SolveRuns(I begin, I end, const T* x, T* y) const {
     const T* v = m_val.data() + m_start[begin];
     const I* runStart = m_runStart.data();
@@ -388,7 +396,7 @@ class OvTriSolvePlan {
       for (I r = runStart[k]; r < runStart[k + 1]; ++r) {
         const T* yr = y + runCol[r];
         const int length = runLength[r];
-        for (int q = 0; q < length; ++q) sum += v[q] * yr[q];
+        for (int q = 0; q < length; ++q) sum += v[q] * yr[step * q];
         v += length;
       }
       const I i = row[k];
@@ -405,19 +413,21 @@ class OvTriSolvePlan {
       return;
     }
     for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r)
-      for (int q = 0; q < m_runLength[r]; ++q) f(static_cast<I>(m_runCol[r] + q));
+      for (int q = 0; q < m_runLength[r]; ++q) f(static_cast<I>(m_runCol[r] + (m_descending ? -q : q)));
   }
 
   // Rows whose columns come in runs of consecutive ones (the blocks of a system with several
-  // unknowns per node) are kept as runs, a first column and a length (at most 255) per run,
-  // when that reads at most three quarters of the bytes of one index per entry.
+  // unknowns per node; descending ones in the upper triangle) are kept as runs, a first column
+  // and a length (at most 255) per run, when that reads at most three quarters of the bytes of
+  // one index per entry.
   void CompressColumns() {
     const I n = static_cast<I>(m_row.size());
+    const I step = m_descending ? -1 : 1;
     size_t runs = 0;
     for (I k = 0; k < n; ++k) {
       int length = 0;
       for (I p = m_start[k]; p < m_start[k + 1]; ++p, ++length)
-        if (p == m_start[k] || m_col[p] != m_col[p - 1] + 1 || length == kMaxRun) {
+        if (p == m_start[k] || m_col[p] != m_col[p - 1] + step || length == kMaxRun) {
           ++runs;
           length = 0;
         }
@@ -428,7 +438,7 @@ class OvTriSolvePlan {
     m_runLength.reserve(runs);
     for (I k = 0; k < n; ++k) {
       for (I p = m_start[k]; p < m_start[k + 1]; ++p) {
-        if (p == m_start[k] || m_col[p] != m_col[p - 1] + 1 || m_runLength.back() == kMaxRun) {
+        if (p == m_start[k] || m_col[p] != m_col[p - 1] + step || m_runLength.back() == kMaxRun) {
           m_runCol.push_back(m_col[p]);
           m_runLength.push_back(0);
         }
@@ -449,6 +459,7 @@ class OvTriSolvePlan {
   std::vector<I> m_row;                    // the row at each position
   std::vector<I> m_start;                  // the entries of position k: [m_start[k], m_start[k + 1])
   std::vector<I> m_col;                    // the entries' columns, or
+  bool m_descending = false;               // the upper triangle: rows kept last entry first
   bool m_runs = false;                     // ... runs of consecutive columns:
   std::vector<I> m_runStart;               // the runs of position k: [m_runStart[k], m_runStart[k + 1])
   std::vector<I> m_runCol;                 // first column
