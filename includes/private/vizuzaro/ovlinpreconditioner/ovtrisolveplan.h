@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "vizuzaro/ovlinpreconditioner/ovcsrkernels.h"
@@ -54,22 +55,11 @@ class OvTriSolvePlan {
   void Build(const View& a, OvTriangle triangle) {
     Clear();
     const I n = a.rows;
-    if (n < 0 || !InsideSquare(a)) return;
+    if (n < 0) return;
     const bool lower = triangle == OvTriangle::Lower;
-    std::vector<I> rowEntries(static_cast<size_t>(n), I(0));
-    std::vector<T> pivotOfRow(static_cast<size_t>(n), T(0));
-    for (I i = 0; i < n; ++i) {
-      T pivot = 0.0;
-      for (I e = a.rowPtr[i]; e < a.rowPtr[i + 1]; ++e) {
-        const I p = lower ? e : a.rowPtr[i + 1] - 1 - (e - a.rowPtr[i]);
-        const I j = a.colIdx[p];
-        if (j == i)
-          pivot += a.val[p];
-        else if (lower ? j < i : j > i)
-          ++rowEntries[i];
-      }
-      pivotOfRow[i] = pivot;
-    }
+    std::vector<I> rowEntries(static_cast<size_t>(n)), rowRuns(static_cast<size_t>(n));
+    std::vector<T> pivotOfRow(static_cast<size_t>(n));
+    if (!CountRows(a, lower, rowEntries.data(), rowRuns.data(), pivotOfRow.data())) return;
 
     // Levels of groups of g consecutive rows (the unknowns of a node, whose rows read one another
     // and would each take a level of their own), g the size that at least halves the levels of
@@ -107,24 +97,27 @@ class OvTriSolvePlan {
       m_start[k + 1] = m_start[k] + rowEntries[m_row[k]];
       m_pivot[k] = pivotOfRow[m_row[k]];
     }
-    m_col.resize(static_cast<size_t>(m_start[n]));
-    m_val.resize(static_cast<size_t>(m_start[n]));
-    // The upper triangle's rows are kept (and summed) from the last stored entry to the first.
-    m_descending = !lower;
-    for (I k = 0; k < n; ++k) {
-      const I i = m_row[k];
-      I q = m_start[k];
-      for (I e = a.rowPtr[i]; e < a.rowPtr[i + 1]; ++e) {
-        const I p = lower ? e : a.rowPtr[i + 1] - 1 - (e - a.rowPtr[i]);
-        const I j = a.colIdx[p];
-        if (j != i && (lower ? j < i : j > i)) {
-          m_col[q] = j;
-          m_val[q++] = a.val[p];
-        }
-      }
+    // Columns as runs when that reads at most three quarters of the bytes of one index per
+    // entry; the values (and columns or runs) copied row by row in position order.
+    size_t runs = 0;
+    for (I i = 0; i < n; ++i) runs += static_cast<size_t>(rowRuns[i]);
+    const size_t entries = static_cast<size_t>(m_start[n]);
+    m_runs = 4 * (runs * (sizeof(I) + 1) + sizeof(I) * static_cast<size_t>(n)) <= 3 * sizeof(I) * entries;
+    m_descending = !lower;  // the upper triangle's rows are kept and summed last entry first
+    m_val.resize(entries);
+    if (m_runs) {
+      m_runStart.resize(static_cast<size_t>(n) + 1);
+      m_runStart[0] = 0;
+      for (I k = 0; k < n; ++k) m_runStart[k + 1] = m_runStart[k] + rowRuns[m_row[k]];
+      m_runCol.resize(runs);
+      m_runLength.resize(runs);
+    } else {
+      m_col.resize(entries);
     }
-
-    CompressColumns();
+    for (I k = 0; k < n; ++k) {
+      if (k + kPrefetchRows < n) PrefetchRow(a, m_row[k + kPrefetchRows]);
+      CopyRow(a, lower, k);
+    }
 
     // Stages: a wide level alone (shared by the team), or a run of narrow levels (one thread).
     for (I l = 0; l < levels; ++l) {
@@ -339,17 +332,6 @@ class OvTriSolvePlan {
   // Whether position k begins a group (a block of a level may begin there).
   bool GroupStartsAt(I k) const { return k == 0 || m_row[k] / m_group != m_row[k - 1] / m_group; }
 
-  static bool InsideSquare(const View& a) {
-    if (a.rows == 0) return true;
-    if (a.rowPtr[0] < 0) return false;
-    bool inside = true;
-    for (I i = 0; i < a.rows; ++i) {
-      if (a.rowPtr[i + 1] < a.rowPtr[i]) return false;
-      for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) inside &= a.colIdx[p] >= 0 && a.colIdx[p] < a.rows;
-    }
-    return inside;
-  }
-
   struct Stage {
     I begin, end;  // positions
     bool shared;
@@ -394,15 +376,44 @@ class OvTriSolvePlan {
     for (I k = begin; k < end; ++k) {
       T sum = 0.0;
       for (I r = runStart[k]; r < runStart[k + 1]; ++r) {
-        const T* yr = y + runCol[r];
         const int length = runLength[r];
-        for (int q = 0; q < length; ++q) sum += v[q] * yr[step * q];
+        sum = AddRun<step>(sum, v, y + runCol[r], length);
         v += length;
       }
       const I i = row[k];
       const T res = x[i] - sum;
       y[i] = unit ? res : res / pivot[k];
     }
+  }
+
+  // sum + v[0] y[0] + v[1] y[step] + ... over a run of `length` entries, one term at a time in
+  // that order. The usual lengths (up to 12: a few nodes of up to 4 unknowns) are unrolled each
+  // on its own, which saves the loop's branches on short runs.
+  template <int step>
+  static T AddRun(T sum, const T* v, const T* y, int length) {
+    switch (length) {
+      case 1: return AddRunOf<1, step>(sum, v, y);
+      case 2: return AddRunOf<2, step>(sum, v, y);
+      case 3: return AddRunOf<3, step>(sum, v, y);
+      case 4: return AddRunOf<4, step>(sum, v, y);
+      case 5: return AddRunOf<5, step>(sum, v, y);
+      case 6: return AddRunOf<6, step>(sum, v, y);
+      case 7: return AddRunOf<7, step>(sum, v, y);
+      case 8: return AddRunOf<8, step>(sum, v, y);
+      case 9: return AddRunOf<9, step>(sum, v, y);
+      case 10: return AddRunOf<10, step>(sum, v, y);
+      case 11: return AddRunOf<11, step>(sum, v, y);
+      case 12: return AddRunOf<12, step>(sum, v, y);
+      default:
+        for (int q = 0; q < length; ++q) sum += v[q] * y[step * q];
+        return sum;
+    }
+  }
+  template <int length, int step>
+  static T AddRunOf(T sum, const T* v, const T* y) {
+#pragma GCC unroll 16
+    for (int q = 0; q < length; ++q) sum += v[q] * y[step * q];
+    return sum;
   }
 
   // The columns of position k in stored order.
@@ -418,36 +429,100 @@ class OvTriSolvePlan {
 
   // Rows whose columns come in runs of consecutive ones (the blocks of a system with several
   // unknowns per node; descending ones in the upper triangle) are kept as runs, a first column
-  // and a length (at most 255) per run, when that reads at most three quarters of the bytes of
-  // one index per entry.
-  void CompressColumns() {
-    const I n = static_cast<I>(m_row.size());
-    const I step = m_descending ? -1 : 1;
-    size_t runs = 0;
-    for (I k = 0; k < n; ++k) {
-      int length = 0;
-      for (I p = m_start[k]; p < m_start[k + 1]; ++p, ++length)
-        if (p == m_start[k] || m_col[p] != m_col[p - 1] + step || length == kMaxRun) {
-          ++runs;
-          length = 0;
+  // and a length (at most kMaxRun) per run.
+  //
+  // One pass over the arrays: whether every row is well formed with its entries inside the
+  // square, and for each row its entries inside the triangle, the runs they form and its pivot
+  // (its diagonal entries summed in the solve's order: forward in the lower triangle, backward
+  // in the upper one). Returns false on an ill-formed row or an entry outside.
+  using Unsigned = std::make_unsigned_t<I>;
+  static bool CountRows(const View& a, bool lower, I* rowEntries, I* rowRuns, T* pivotOfRow) {
+    const I n = a.rows;
+    if (n > 0 && a.rowPtr[0] < 0) return false;
+    for (I i = 0; i < n; ++i) {
+      const I begin = a.rowPtr[i], end = a.rowPtr[i + 1];
+      if (end < begin) return false;
+      bool inside = true;
+      T pivot = 0.0;
+      I diagonals = 0, count = 0, runs = 0, last = -2, length = 0;
+      for (I p = begin; p < end; ++p) {
+        const I j = a.colIdx[p];
+        inside &= static_cast<Unsigned>(j) < static_cast<Unsigned>(n);
+        if (j == i) {
+          pivot += a.val[p];
+          ++diagonals;
+        } else if (lower ? j < i : j > i) {
+          // runs of ascending consecutive columns in stored order; read backward in the upper
+          // triangle they are the descending runs, as many of them (a run longer than kMaxRun is
+          // cut into as many pieces from either end)
+          if (j != last + 1 || length == kMaxRun) {
+            ++runs;
+            length = 0;
+          }
+          ++length;
+          last = j;
+          ++count;
         }
-    }
-    if (4 * (runs * (sizeof(I) + 1) + sizeof(I) * static_cast<size_t>(n)) > 3 * sizeof(I) * m_col.size()) return;
-    m_runStart.assign(static_cast<size_t>(n) + 1, I(0));
-    m_runCol.reserve(runs);
-    m_runLength.reserve(runs);
-    for (I k = 0; k < n; ++k) {
-      for (I p = m_start[k]; p < m_start[k + 1]; ++p) {
-        if (p == m_start[k] || m_col[p] != m_col[p - 1] + step || m_runLength.back() == kMaxRun) {
-          m_runCol.push_back(m_col[p]);
-          m_runLength.push_back(0);
-        }
-        ++m_runLength.back();
       }
-      m_runStart[k + 1] = static_cast<I>(m_runCol.size());
+      if (!inside) return false;
+      if (!lower && diagonals > 1) {
+        pivot = 0.0;
+        for (I p = end; p-- > begin;)
+          if (a.colIdx[p] == i) pivot += a.val[p];
+      }
+      rowEntries[i] = count;
+      rowRuns[i] = runs;
+      pivotOfRow[i] = pivot;
     }
-    std::vector<I>().swap(m_col);
-    m_runs = true;
+    return true;
+  }
+
+  // Copies the entries of row m_row[k] inside the triangle, in the solve's order, to position k.
+  void CopyRow(const View& a, bool lower, I k) {
+    const I i = m_row[k];
+    const I begin = a.rowPtr[i], end = a.rowPtr[i + 1];
+    T* val = m_val.data() + m_start[k];
+    if (!m_runs) {
+      I* col = m_col.data() + m_start[k];
+      for (I e = begin; e < end; ++e) {
+        const I p = lower ? e : end - 1 - (e - begin);
+        const I j = a.colIdx[p];
+        if (j != i && (lower ? j < i : j > i)) {
+          *col++ = j;
+          *val++ = a.val[p];
+        }
+      }
+      return;
+    }
+    const I step = lower ? 1 : -1;
+    I r = m_runStart[k] - 1, last = 0;
+    for (I e = begin; e < end; ++e) {
+      const I p = lower ? e : end - 1 - (e - begin);
+      const I j = a.colIdx[p];
+      if (j != i && (lower ? j < i : j > i)) {
+        if (r < m_runStart[k] || j != last + step || m_runLength[r] == kMaxRun) {
+          ++r;
+          m_runCol[r] = j;
+          m_runLength[r] = 0;
+        }
+        ++m_runLength[r];
+        last = j;
+        *val++ = a.val[p];
+      }
+    }
+  }
+
+  // Rows are copied in position order, which jumps about the arrays: the copy asks for a row's
+  // indices and values this many rows ahead.
+  static constexpr I kPrefetchRows = 4;
+  static void PrefetchRow(const View& a, I i) {
+    const I begin = a.rowPtr[i], end = a.rowPtr[i + 1];
+    const char* col = reinterpret_cast<const char*>(a.colIdx + begin);
+    const char* val = reinterpret_cast<const char*>(a.val + begin);
+    const std::ptrdiff_t colBytes = static_cast<std::ptrdiff_t>(end - begin) * static_cast<std::ptrdiff_t>(sizeof(I));
+    for (std::ptrdiff_t b = 0; b < colBytes; b += 64) __builtin_prefetch(col + b, 0, 0);
+    for (std::ptrdiff_t b = 0; b < colBytes * static_cast<std::ptrdiff_t>(sizeof(T) / sizeof(I)); b += 64)
+      __builtin_prefetch(val + b, 0, 0);
   }
   static constexpr int kMaxRun = 255;
 
