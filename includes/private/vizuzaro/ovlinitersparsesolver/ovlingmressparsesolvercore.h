@@ -157,8 +157,10 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
 
     // Builds the reflector P_k that maps v[k..] onto -beta e_k and returns beta. Without a
     // reflector (last row, or v[k..] = 0) P_k is the identity and beta = -v[k].
-    T Reflect(const Column& v, int k) {
-      const T tailNorm = OvNorm(v.data() + k, N - k);
+    T Reflect(const Column& v, int k) { return Reflect(v, k, OvNorm(v.data() + k, N - k), nullptr); }
+    // The same with |v[k..]| known; with tailDot, also the dot product of the new reflector's
+    // tail with v's (the one P_k applied to v takes), in the pass that writes the tail.
+    T Reflect(const Column& v, int k, T tailNorm, T* tailDot) {
       if (k == N - 1 || tailNorm == 0) {
         d(k) = 0;
         return -v(k);
@@ -170,8 +172,14 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       const T h = std::sqrt(2 * (a * a + sigma2 + beta * a));
       const T* vt = v.data() + k + 1;
       T* wt = W.col(k).data() + k + 1;
-      OvForBlocks(N - k - 1,
-                  [&](Eigen::Index b0, Eigen::Index l) { OvSegment(wt, b0, l) = OvSegment(vt, b0, l) / h; });
+      if (tailDot)
+        *tailDot = OvBlockedSum<T>(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) {
+          OvSegment(wt, b0, l) = OvSegment(vt, b0, l) / h;
+          return OvSegment(static_cast<const T*>(wt), b0, l).dot(OvSegment(vt, b0, l));
+        });
+      else
+        OvForBlocks(N - k - 1,
+                    [&](Eigen::Index b0, Eigen::Index l) { OvSegment(wt, b0, l) = OvSegment(vt, b0, l) / h; });
       d(k) = (a + beta) / h;
       return beta;
     }
@@ -235,9 +243,14 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // residual estimate |g[j]|.
     T NewColumn(int j, Column& z) {
       if (j > 0) ApplyReflectors(0, j - 1, 1, z);
-      if (j < N && OvNorm(z.data() + j, N - j) > tiny) {
-        (void)Reflect(z, j);
-        ApplyReflector(j, z);
+      if (j < N) {
+        const T tailNorm = OvNorm(z.data() + j, N - j);
+        if (tailNorm > tiny) {
+          T tailDot = 0;
+          (void)Reflect(z, j, tailNorm, &tailDot);
+          // z = P_j z, of which only z[0..j] is read from here on: the tail's update is left out
+          if (d(j) != 0) z(j) -= d(j) * Coefficient(j, z, tailDot);
+        }
       }
       for (int i = 0; i < j - 1; ++i) Rotate(i, z(i), z(i + 1));
       if (j < N) {
