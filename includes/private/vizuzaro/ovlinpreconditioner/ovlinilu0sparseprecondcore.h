@@ -117,6 +117,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     T* lval = m_parts.LowerValues();
     T* uval = m_parts.UpperValues();
     const std::vector<I> upperDiag = OvCsrDiagonalPositions(U);
+    const std::vector<I> rightStart = RightOfDiagonalStarts(U);
     const size_t width = static_cast<size_t>(std::max(n, cols));
     std::vector<T> dense(width, T(0));
     std::vector<int> mark(width, -1);
@@ -150,7 +151,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         dense[j] = lval[p];
         row.emplace_back(j, p);
       }
-      std::sort(row.begin(), row.end());
+      if (!std::is_sorted(row.begin(), row.end())) std::sort(row.begin(), row.end());
       if (repeated) {
         EliminateRowLookingUp(i, L, U, lval, uval, row, lowerAt, upperAt, width, pivotOf);
         continue;
@@ -162,9 +163,14 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         if (!pivotOf(k, pivot)) continue;
         const T l = w[k] / pivot;
         w[k] = l;
-        for (I q = U.rowPtr[k]; q < U.rowPtr[k + 1]; ++q) {
-          const I j = U.colIdx[q];
-          if (j > k) w[j] -= l * uval[q];
+        const I right = rightStart[k];
+        if (right >= 0) {
+          for (I q = right; q < U.rowPtr[k + 1]; ++q) w[U.colIdx[q]] -= l * uval[q];
+        } else {
+          for (I q = U.rowPtr[k]; q < U.rowPtr[k + 1]; ++q) {
+            const I j = U.colIdx[q];
+            if (j > k) w[j] -= l * uval[q];
+          }
         }
       }
       for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p)
@@ -174,6 +180,22 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     for (const I p : OvCsrDiagonalPositions(L))
       if (p >= 0) lval[p] = T(1);
     return status;
+  }
+
+  // For each row k: the position from which on its entries, and only those, lie right of the
+  // diagonal (a row in ascending column order), so that its updates need no test; -1 for a row
+  // whose entries right of the diagonal are not the tail of the row.
+  static std::vector<I> RightOfDiagonalStarts(const View& U) {
+    std::vector<I> start(static_cast<size_t>(U.rows), I(-1));
+    for (I k = 0; k < U.rows; ++k) {
+      I p = U.rowPtr[k];
+      const I end = U.rowPtr[k + 1];
+      while (p < end && U.colIdx[p] <= k) ++p;
+      I q = p;
+      while (q < end && U.colIdx[q] > k) ++q;
+      if (q == end) start[static_cast<size_t>(k)] = p;
+    }
+    return start;
   }
 
   // Row i of the elimination with each update looked up in the row's own positions (the last

@@ -64,18 +64,20 @@ class OvTriSolvePlan {
     // Levels of groups of g consecutive rows (the unknowns of a node, whose rows read one another
     // and would each take a level of their own), g the size that at least halves the levels of
     // single rows; 1 otherwise.
-    std::vector<I> level;
-    I levels = GroupLevels(a, lower, 1, level);
-    m_group = 1;
-    for (I g : {2, 3, 4, 6}) {
-      std::vector<I> grouped;
-      const I count = GroupLevels(a, lower, g, grouped);
-      if (2 * count <= levels && (m_group == 1 || count < levels)) {
+    GroupedLevels grouped = GroupLevels(a, lower);
+    I levels = grouped.levels[0];
+    int chosen = 0;
+    for (int c = 1; c < kGroupSizes; ++c) {
+      const I count = grouped.levels[c];
+      if (2 * count <= levels && (chosen == 0 || count < levels)) {
         levels = count;
-        level.swap(grouped);
-        m_group = g;
+        chosen = c;
       }
     }
+    m_group = kGroupSize[chosen];
+    std::vector<I> level(static_cast<size_t>(n));
+    const std::vector<I>& groupLevel = grouped.groupLevel[chosen];
+    for (I i = 0; i < n; ++i) level[i] = groupLevel[i / m_group];
 
     // Positions: level after level, each level's rows in sweep order (so a group's rows stay
     // together).
@@ -295,38 +297,62 @@ class OvTriSolvePlan {
     return plan;
   }
 
-  // The level of every row when the rows are taken in groups of g (rows g G to g G + g - 1):
-  // one more than the highest level of the other groups the group's rows read. Returns the
-  // number of levels.
-  static I GroupLevels(const View& a, bool lower, I g, std::vector<I>& level) {
-    // the sizes Build tries (1, 2, 3, 4 and 6), each with the division by a constant
-    switch (g) {
-      case 1: return GroupLevelsOf<1>(a, lower, level);
-      case 2: return GroupLevelsOf<2>(a, lower, level);
-      case 3: return GroupLevelsOf<3>(a, lower, level);
-      case 4: return GroupLevelsOf<4>(a, lower, level);
-      default: return GroupLevelsOf<6>(a, lower, level);
-    }
-  }
-  template <I size>
-  static I GroupLevelsOf(const View& a, bool lower, std::vector<I>& level) {
+  // The group sizes tried: 1, 2, 3, 4 and 6 rows.
+  static constexpr int kGroupSizes = 5;
+  static constexpr I kGroupSize[kGroupSizes] = {1, 2, 3, 4, 6};
+  // For each size g: the level of every group of g rows (rows g G to g G + g - 1), one more than
+  // the highest level of the other groups the group's rows read, and the number of levels.
+  struct GroupedLevels {
+    std::vector<I> groupLevel[kGroupSizes];
+    I levels[kGroupSizes];
+  };
+  // All sizes in one pass over the arrays (each entry's groups found by divisions by constants).
+  static GroupedLevels GroupLevels(const View& a, bool lower) {
     const I n = a.rows;
-    std::vector<I> groupLevel(static_cast<size_t>(n / size + 1), I(0));
-    I levels = n > 0 ? 1 : 0;
+    GroupedLevels out;
+    for (int c = 0; c < kGroupSizes; ++c) {
+      out.groupLevel[c].assign(static_cast<size_t>(n / kGroupSize[c] + 1), I(0));
+      out.levels[c] = n > 0 ? 1 : 0;
+    }
+    I* g1 = out.groupLevel[0].data();
+    I* g2 = out.groupLevel[1].data();
+    I* g3 = out.groupLevel[2].data();
+    I* g4 = out.groupLevel[3].data();
+    I* g6 = out.groupLevel[4].data();
+    I m1 = 0, m2 = 0, m3 = 0, m4 = 0, m6 = 0;  // the highest level of each size
     for (I k = 0; k < n; ++k) {
       const I i = lower ? k : n - 1 - k;
-      const I group = i / size;
-      I l = groupLevel[group];
+      const I i2 = i / 2, i3 = i / 3, i4 = i / 4, i6 = i / 6;
+      I l1 = g1[i], l2 = g2[i2], l3 = g3[i3], l4 = g4[i4], l6 = g6[i6];
       for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
         const I j = a.colIdx[p];
-        if ((lower ? j < i : j > i) && j / size != group) l = std::max(l, static_cast<I>(groupLevel[j / size] + 1));
+        if (!(lower ? j < i : j > i)) continue;
+        l1 = std::max(l1, static_cast<I>(g1[j] + 1));
+        const I j2 = j / 2, j3 = j / 3, j4 = j / 4, j6 = j / 6;
+        if (j2 != i2) l2 = std::max(l2, static_cast<I>(g2[j2] + 1));
+        if (j3 != i3) l3 = std::max(l3, static_cast<I>(g3[j3] + 1));
+        if (j4 != i4) l4 = std::max(l4, static_cast<I>(g4[j4] + 1));
+        if (j6 != i6) l6 = std::max(l6, static_cast<I>(g6[j6] + 1));
       }
-      groupLevel[group] = l;
-      levels = std::max(levels, static_cast<I>(l + 1));
+      g1[i] = l1;
+      g2[i2] = l2;
+      g3[i3] = l3;
+      g4[i4] = l4;
+      g6[i6] = l6;
+      m1 = std::max(m1, l1);
+      m2 = std::max(m2, l2);
+      m3 = std::max(m3, l3);
+      m4 = std::max(m4, l4);
+      m6 = std::max(m6, l6);
     }
-    level.resize(static_cast<size_t>(n));
-    for (I i = 0; i < n; ++i) level[i] = groupLevel[i / size];
-    return levels;
+    if (n > 0) {
+      out.levels[0] = m1 + 1;
+      out.levels[1] = m2 + 1;
+      out.levels[2] = m3 + 1;
+      out.levels[3] = m4 + 1;
+      out.levels[4] = m6 + 1;
+    }
+    return out;
   }
 
   // Whether position k begins a group (a block of a level may begin there).
