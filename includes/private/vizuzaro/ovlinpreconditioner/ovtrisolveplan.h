@@ -416,7 +416,7 @@ class OvTriSolvePlan {
   // that order. The usual lengths (up to 12: a few nodes of up to 4 unknowns) are unrolled each
   // on its own, which saves the loop's branches on short runs.
   template <int step>
-  static T AddRun(T sum, const T* v, const T* y, int length) {
+  [[gnu::always_inline]] static inline T AddRun(T sum, const T* v, const T* y, int length) {
     switch (length) {
       case 1: return AddRunOf<1, step>(sum, v, y);
       case 2: return AddRunOf<2, step>(sum, v, y);
@@ -436,7 +436,7 @@ class OvTriSolvePlan {
     }
   }
   template <int length, int step>
-  static T AddRunOf(T sum, const T* v, const T* y) {
+  [[gnu::always_inline]] static inline T AddRunOf(T sum, const T* v, const T* y) {
 #pragma GCC unroll 16
     for (int q = 0; q < length; ++q) sum += v[q] * y[step * q];
     return sum;
