@@ -2,6 +2,7 @@
 // every shape of triangle it accepts, the same at every thread count through the public
 // preconditioners, and rebuilt with the factors.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -160,6 +161,9 @@ TEST_P(SweepPlanMatchesMkl, BitForBitAtEveryThreadCount) {
           ExpectSameBits(PlanSolve(plan, unit, x, inPlace, threads), want, what);
         }
       }
+    // the parallel applies left the rows laid out for the last team; the serial solves on that
+    // layout were among those compared above
+    EXPECT_EQ(plan.LaidOutFor(), GetParam().parallel ? std::min(8, plan.MaxTeam()) : 1);
   }
 }
 

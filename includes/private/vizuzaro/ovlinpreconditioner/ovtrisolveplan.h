@@ -16,7 +16,9 @@
 // ones are kept as runs. The apply runs the levels in order: serially, or on the OpenMP team in
 // one parallel region, the rows of each wide level split into contiguous blocks of equal work,
 // one per thread, and a run of narrow levels given to one thread; between the levels each
-// thread waits only for the threads whose rows it reads. Every row is computed exactly as the
+// thread waits only for the threads whose rows it reads. The first parallel apply on a team
+// lays the rows out again for it, each thread's blocks of all levels one after another, so that
+// a thread streams one stretch of memory (a later apply on another team lays them out anew). Every row is computed exactly as the
 // serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same order, so the
 // result is bit for bit the same at every thread count.
 
@@ -152,6 +154,8 @@ class OvTriSolvePlan {
   // Whether a team of more than one thread would be used, and of how many at most.
   bool RunsParallel() const { return m_parallel; }
   int MaxTeam() const { return m_parallel ? m_maxTeam : 1; }
+  // The team the rows are laid out for (1: level order, as built).
+  int LaidOutFor() const { return m_layoutTeam; }
 
   // y = T^-1 x, the diagonal taken as 1 (unit) or the rows' pivots (stored, not tested: a zero
   // pivot yields infinities or NaNs); y may be x itself. The team is the OpenMP team size in
@@ -166,9 +170,10 @@ class OvTriSolvePlan {
     const bool unit = diagonal == OvDiagonal::Unit;
     threads = std::min(threads, MaxTeam());
     if (threads <= 1 || omp_in_parallel()) {
-      SolveRows(0, m_rows, x, y, unit);
+      SolveAll(x, y, unit);
       return;
     }
+    if (threads != m_layoutTeam) LayOutFor(threads);
     Schedule& plan = ScheduleFor(threads);
     for (int t = 0; t < threads; ++t) plan.progress[t].stage.store(-1, std::memory_order_relaxed);
     const size_t stages = m_stages.size();
@@ -176,15 +181,16 @@ class OvTriSolvePlan {
     {
       const int t = omp_get_thread_num();
       if (omp_get_num_threads() != threads) {
-        if (t == 0) SolveRows(0, m_rows, x, y, unit);  // a smaller team than asked for
+        if (t == 0) SolveAll(x, y, unit);  // a smaller team than asked for
       } else {
         for (size_t s = 0; s < stages; ++s) {
           const size_t block = s * static_cast<size_t>(threads) + static_cast<size_t>(t);
-          const I begin = plan.bound[block], end = plan.bound[block + 1];
-          if (begin == end) continue;
+          const I rows = plan.bound[block + 1] - plan.bound[block];
+          if (rows == 0) continue;
           for (I w = plan.waitStart[block]; w < plan.waitStart[block + 1]; ++w)
             WaitFor(plan.progress[plan.waits[w].thread].stage, plan.waits[w].stage);
-          SolveRows(begin, end, x, y, unit);
+          const I begin = m_blockStart[block];
+          SolveRows(begin, begin + rows, x, y, unit);
           plan.progress[t].stage.store(static_cast<I>(s), std::memory_order_release);
         }
       }
@@ -210,6 +216,90 @@ class OvTriSolvePlan {
     std::unique_ptr<Progress[]> progress;
   };
 
+  // Every row on the calling thread: in position order, or, when the rows are laid out for a
+  // team, stage by stage and in each stage the team's blocks in turn (the same rows in an order
+  // that still solves every row after the rows it reads).
+  void SolveAll(const T* x, T* y, bool unit) const {
+    if (m_layoutTeam <= 1) {
+      SolveRows(0, m_rows, x, y, unit);
+      return;
+    }
+    const Schedule& plan = *FindSchedule(m_layoutTeam);
+    for (size_t b = 0; b + 1 < plan.bound.size(); ++b) {
+      const I rows = plan.bound[b + 1] - plan.bound[b];
+      if (rows > 0) SolveRows(m_blockStart[b], m_blockStart[b] + rows, x, y, unit);
+    }
+  }
+
+  // Lays the rows out for a team: each thread's blocks of all stages one after another, so that
+  // a thread streams one stretch of the values instead of a short piece at every level. The
+  // positions of the schedules (level order) are kept apart: the row, the entries before and the
+  // place in the layout of each position.
+  void LayOutFor(int team) {
+    if (m_levelRow.empty()) {
+      m_levelRow = m_row;
+      m_levelEntries = m_start;
+      m_placeOf.resize(static_cast<size_t>(m_rows));
+      for (I k = 0; k < m_rows; ++k) m_placeOf[k] = k;
+    }
+    const Schedule& plan = ScheduleFor(team);
+    const size_t stages = m_stages.size(), teamSize = static_cast<size_t>(team);
+    std::vector<I> order;  // the positions in their new places
+    order.reserve(static_cast<size_t>(m_rows));
+    m_blockStart.assign(stages * teamSize, I(0));
+    for (size_t t = 0; t < teamSize; ++t)
+      for (size_t st = 0; st < stages; ++st) {
+        const size_t b = st * teamSize + t;
+        m_blockStart[b] = static_cast<I>(order.size());
+        for (I k = plan.bound[b]; k < plan.bound[b + 1]; ++k) order.push_back(k);
+      }
+    std::vector<I> row(static_cast<size_t>(m_rows)), start(static_cast<size_t>(m_rows) + 1);
+    std::vector<T> pivot(static_cast<size_t>(m_rows)), val(m_val.size());
+    std::vector<I> runStart, runCol, col;
+    std::vector<unsigned char> runLength;
+    if (m_runs) {
+      runStart.resize(static_cast<size_t>(m_rows) + 1);
+      runCol.resize(m_runCol.size());
+      runLength.resize(m_runLength.size());
+      runStart[0] = 0;
+    } else {
+      col.resize(m_col.size());
+    }
+    start[0] = 0;
+    for (I q = 0; q < m_rows; ++q) {
+      const I k = order[q];
+      const I from = m_placeOf[k];
+      row[q] = m_row[from];
+      pivot[q] = m_pivot[from];
+      start[q + 1] = start[q] + (m_start[from + 1] - m_start[from]);
+      std::copy(m_val.begin() + m_start[from], m_val.begin() + m_start[from + 1], val.begin() + start[q]);
+      if (m_runs) {
+        runStart[q + 1] = runStart[q] + (m_runStart[from + 1] - m_runStart[from]);
+        std::copy(m_runCol.begin() + m_runStart[from], m_runCol.begin() + m_runStart[from + 1],
+                  runCol.begin() + runStart[q]);
+        std::copy(m_runLength.begin() + m_runStart[from], m_runLength.begin() + m_runStart[from + 1],
+                  runLength.begin() + runStart[q]);
+      } else {
+        std::copy(m_col.begin() + m_start[from], m_col.begin() + m_start[from + 1], col.begin() + start[q]);
+      }
+      m_placeOf[k] = q;
+    }
+    m_row.swap(row);
+    m_start.swap(start);
+    m_pivot.swap(pivot);
+    m_val.swap(val);
+    m_runStart.swap(runStart);
+    m_runCol.swap(runCol);
+    m_runLength.swap(runLength);
+    m_col.swap(col);
+    m_layoutTeam = team;
+  }
+
+  // The row, the entries before, and the place in the layout of position k (level order).
+  I RowAt(I k) const { return m_levelRow.empty() ? m_row[k] : m_levelRow[k]; }
+  I EntriesBefore(I k) const { return m_levelEntries.empty() ? m_start[k] : m_levelEntries[k]; }
+  I PlaceOf(I k) const { return m_placeOf.empty() ? k : m_placeOf[k]; }
+
   static void WaitFor(const std::atomic<I>& stage, I needed) {
     for (int spins = 0; stage.load(std::memory_order_acquire) < needed; ++spins) {
       if (spins < kSpinsBeforeYield) {
@@ -229,6 +319,11 @@ class OvTriSolvePlan {
     m_schedules.push_back(MakeSchedule(team));
     return m_schedules.back();
   }
+  const Schedule* FindSchedule(int team) const {
+    for (const Schedule& s : m_schedules)
+      if (s.team == team) return &s;
+    return nullptr;
+  }
 
   Schedule MakeSchedule(int team) const {
     Schedule plan;
@@ -238,8 +333,8 @@ class OvTriSolvePlan {
     for (size_t s = 0; s < stages; ++s) {
       // Blocks of equal work (entries plus rows): position k has the work m_start[k] + k before it.
       const Stage& stage = m_stages[s];
-      const long long first = static_cast<long long>(m_start[stage.begin]) + stage.begin;
-      const long long work = static_cast<long long>(m_start[stage.end]) + stage.end - first;
+      const long long first = static_cast<long long>(EntriesBefore(stage.begin)) + stage.begin;
+      const long long work = static_cast<long long>(EntriesBefore(stage.end)) + stage.end - first;
       for (int t = 0; t < team; ++t) {
         I b = t == 0 ? stage.begin : stage.end;
         if (stage.shared && t > 0) {
@@ -247,7 +342,7 @@ class OvTriSolvePlan {
           I lo = stage.begin, hi = stage.end;  // the first position with at least the target before it
           while (lo < hi) {
             const I mid = lo + (hi - lo) / 2;
-            if (static_cast<long long>(m_start[mid]) + mid < target)
+            if (static_cast<long long>(EntriesBefore(mid)) + mid < target)
               lo = mid + 1;
             else
               hi = mid;
@@ -268,7 +363,7 @@ class OvTriSolvePlan {
         owner[k] = static_cast<int>(b % teamSize);
         stageOf[k] = static_cast<I>(b / teamSize);
       }
-    for (I k = 0; k < m_rows; ++k) positionOf[m_row[k]] = k;
+    for (I k = 0; k < m_rows; ++k) positionOf[RowAt(k)] = k;
 
     // Each block waits for the latest stage of every other thread it reads, unless an earlier
     // block of the same thread already waited for that much.
@@ -356,7 +451,7 @@ class OvTriSolvePlan {
   }
 
   // Whether position k begins a group (a block of a level may begin there).
-  bool GroupStartsAt(I k) const { return k == 0 || m_row[k] / m_group != m_row[k - 1] / m_group; }
+  bool GroupStartsAt(I k) const { return k == 0 || RowAt(k) / m_group != RowAt(k - 1) / m_group; }
 
   struct Stage {
     I begin, end;  // positions
@@ -444,7 +539,8 @@ class OvTriSolvePlan {
 
   // The columns of position k in stored order.
   template <class F>
-  void ForEachColumn(I k, F&& f) const {
+  void ForEachColumn(I position, F&& f) const {
+    const I k = PlaceOf(position);
     if (!m_runs) {
       for (I p = m_start[k]; p < m_start[k + 1]; ++p) f(m_col[p]);
       return;
@@ -569,6 +665,12 @@ class OvTriSolvePlan {
   std::vector<T> m_pivot;                  // by position
   std::vector<I> m_levelStart;             // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
   std::vector<Stage> m_stages;
+  // Laid out for a team (m_layoutTeam > 1): the arrays above hold the rows in that order, block
+  // b of the team's schedule from m_blockStart[b] on; the positions' level-order rows and
+  // entries before, and their places.
+  int m_layoutTeam = 1;
+  std::vector<I> m_blockStart;
+  std::vector<I> m_levelRow, m_levelEntries, m_placeOf;
   std::vector<Schedule> m_schedules;  // by team size, made on first use
 };
 
