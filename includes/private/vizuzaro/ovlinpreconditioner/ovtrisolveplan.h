@@ -18,7 +18,9 @@
 // one per thread, and a run of narrow levels given to one thread; between the levels each
 // thread waits only for the threads whose rows it reads. The first parallel apply on a team
 // lays the rows out again for it, each thread's blocks of all levels one after another, so that
-// a thread streams one stretch of memory (a later apply on another team lays them out anew). Every row is computed exactly as the
+// a thread streams one stretch of memory (a later apply on another team lays them out anew);
+// a large plan applied on one thread keeps its rows in the sweep's own order from its second
+// apply on. Every row is computed exactly as the
 // serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same order, so the
 // result is bit for bit the same at every thread count.
 
@@ -170,6 +172,8 @@ class OvTriSolvePlan {
     const bool unit = diagonal == OvDiagonal::Unit;
     threads = std::min(threads, MaxTeam());
     if (threads <= 1 || omp_in_parallel()) {
+      // from the second serial apply of a plan still in level order on, the rows in sweep order
+      if (m_levelRow.empty() && ++m_serialApplies >= 2 && m_rows >= kMinParallelRows) LayOutInSweepOrder();
       SolveAll(x, y, unit);
       return;
     }
@@ -216,9 +220,9 @@ class OvTriSolvePlan {
     std::unique_ptr<Progress[]> progress;
   };
 
-  // Every row on the calling thread: in position order, or, when the rows are laid out for a
-  // team, stage by stage and in each stage the team's blocks in turn (the same rows in an order
-  // that still solves every row after the rows it reads).
+  // Every row on the calling thread: in the order they are stored (level order as built, or the
+  // sweep's own order), or, when they are laid out for a team, stage by stage and in each stage
+  // the team's blocks in turn (orders that all solve every row after the rows it reads).
   void SolveAll(const T* x, T* y, bool unit) const {
     if (m_layoutTeam <= 1) {
       SolveRows(0, m_rows, x, y, unit);
@@ -236,12 +240,7 @@ class OvTriSolvePlan {
   // positions of the schedules (level order) are kept apart: the row, the entries before and the
   // place in the layout of each position.
   void LayOutFor(int team) {
-    if (m_levelRow.empty()) {
-      m_levelRow = m_row;
-      m_levelEntries = m_start;
-      m_placeOf.resize(static_cast<size_t>(m_rows));
-      for (I k = 0; k < m_rows; ++k) m_placeOf[k] = k;
-    }
+    KeepLevelOrder();
     const Schedule& plan = ScheduleFor(team);
     const size_t stages = m_stages.size(), teamSize = static_cast<size_t>(team);
     std::vector<I> order;  // the positions in their new places
@@ -253,6 +252,30 @@ class OvTriSolvePlan {
         m_blockStart[b] = static_cast<I>(order.size());
         for (I k = plan.bound[b]; k < plan.bound[b + 1]; ++k) order.push_back(k);
       }
+    Permute(order);
+    m_layoutTeam = team;
+  }
+  // On one thread: the rows in the sweep's own order (ascending rows in the lower triangle,
+  // descending in the upper one), which reads the factor and x in one forward pass each.
+  void LayOutInSweepOrder() {
+    KeepLevelOrder();
+    std::vector<I> order(static_cast<size_t>(m_rows));
+    for (I k = 0; k < m_rows; ++k) {
+      const I i = m_levelRow[k];
+      order[m_descending ? m_rows - 1 - i : i] = k;
+    }
+    Permute(order);
+    m_layoutTeam = 1;
+  }
+  void KeepLevelOrder() {
+    if (!m_levelRow.empty()) return;
+    m_levelRow = m_row;
+    m_levelEntries = m_start;
+    m_placeOf.resize(static_cast<size_t>(m_rows));
+    for (I k = 0; k < m_rows; ++k) m_placeOf[k] = k;
+  }
+  // Moves position order[q] to place q.
+  void Permute(const std::vector<I>& order) {
     std::vector<I> row(static_cast<size_t>(m_rows)), start(static_cast<size_t>(m_rows) + 1);
     std::vector<T> pivot(static_cast<size_t>(m_rows)), val(m_val.size());
     std::vector<I> runStart, runCol, col;
@@ -292,7 +315,6 @@ class OvTriSolvePlan {
     m_runCol.swap(runCol);
     m_runLength.swap(runLength);
     m_col.swap(col);
-    m_layoutTeam = team;
   }
 
   // The row, the entries before, and the place in the layout of position k (level order).
@@ -669,6 +691,7 @@ class OvTriSolvePlan {
   // b of the team's schedule from m_blockStart[b] on; the positions' level-order rows and
   // entries before, and their places.
   int m_layoutTeam = 1;
+  int m_serialApplies = 0;
   std::vector<I> m_blockStart;
   std::vector<I> m_levelRow, m_levelEntries, m_placeOf;
   std::vector<Schedule> m_schedules;  // by team size, made on first use
