@@ -155,7 +155,10 @@ TEST_P(SweepPlanMatchesMkl, BitForBitAtEveryThreadCount) {
     for (bool unit : {true, false})
       for (bool inPlace : {false, true}) {
         const std::vector<double> want = MklSolve(a, lower, unit, x, inPlace);
-        for (int threads : {1, 3, 8}) {
+        // twice on one thread first (a large plan then keeps its rows in sweep order), then teams
+        // of 3 and 8 (each lays the rows out anew), and in the next rounds one thread on a plan
+        // laid out for a team
+        for (int threads : {1, 1, 3, 8}) {
           const std::string what = std::string(lower ? "lower" : "upper") + (unit ? " unit" : " non-unit") +
                                    (inPlace ? " in place" : "") + " on " + std::to_string(threads) + " threads";
           ExpectSameBits(PlanSolve(plan, unit, x, inPlace, threads), want, what);
