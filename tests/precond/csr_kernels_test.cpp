@@ -163,6 +163,18 @@ TEST(CsrKernels, InPlaceSweepReadsEachRightHandSideBeforeWritingIt) {
   ExpectNear(x, TriSolve(L.ToDense(), {2, 9, 4}, true, false));
 }
 
+// y = T^-1 b through a sweep kernel over the triangle (forward below the diagonal, backward
+// above it).
+template <bool scaled>
+std::vector<double> SweepSolve(const View& v, OvTriangle t, const std::vector<double>& b) {
+  const std::vector<int> pos = OvCsrDiagonalPositions(v);
+  OvSweepRule<double> rule;
+  rule.direction = t == OvTriangle::Lower ? OvSweepDirection::Forward : OvSweepDirection::Backward;
+  std::vector<double> y(b.size(), 0.0);
+  scaled ? OvCsrScaledSweep(v, pos.data(), b.data(), y.data(), rule) : OvCsrSweep(v, pos.data(), b.data(), y.data(), rule);
+  return y;
+}
+
 // Every path sums a row toward the diagonal: a lower row from its first column up, an upper row
 // from its last column down. In the fixture the two orders round differently: with the other
 // rows' solutions 1, the far terms -1e16 and 1e16 cancel exactly only when they come first.
@@ -171,43 +183,29 @@ TEST(CsrKernels, EveryTriangularPathSumsTowardTheDiagonal) {
   const Dense upperRows = {{1, 1, 1e16, -1e16}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   struct Path {
     const char* name;
-    double (*solve)(const View&, OvTriangle, const std::vector<double>&);
+    std::vector<double> (*solve)(const View&, OvTriangle, const std::vector<double>&);
   };
   const Path paths[] = {
       {"MKL layer", [](const View& v, OvTriangle t, const std::vector<double>& b) {
-         std::vector<double> y(4, 0.0);
+         std::vector<double> y(b.size(), 0.0);
          OvCsrTriangularSolve(v, t, OvDiagonal::Stored, b.data(), y.data());
-         return t == OvTriangle::Lower ? y[3] : y[0];
+         return y;
        }},
       {"prepared solve", [](const View& v, OvTriangle t, const std::vector<double>& b) {
          OvTriSolvePlan<double, int> plan;
          plan.Build(v, t);
-         std::vector<double> y(4, 0.0);
+         std::vector<double> y(b.size(), 0.0);
          plan.Apply(b.data(), y.data(), OvDiagonal::Stored, 1);
-         return t == OvTriangle::Lower ? y[3] : y[0];
+         return y;
        }},
-      {"sweep", [](const View& v, OvTriangle t, const std::vector<double>& b) {
-         const std::vector<int> pos = OvCsrDiagonalPositions(v);
-         OvSweepRule<double> rule;
-         rule.direction = t == OvTriangle::Lower ? OvSweepDirection::Forward : OvSweepDirection::Backward;
-         std::vector<double> y(4, 0.0);
-         OvCsrSweep(v, pos.data(), b.data(), y.data(), rule);
-         return t == OvTriangle::Lower ? y[3] : y[0];
-       }},
-      {"scaled sweep", [](const View& v, OvTriangle t, const std::vector<double>& b) {
-         const std::vector<int> pos = OvCsrDiagonalPositions(v);
-         OvSweepRule<double> rule;
-         rule.direction = t == OvTriangle::Lower ? OvSweepDirection::Forward : OvSweepDirection::Backward;
-         std::vector<double> y(4, 0.0);
-         OvCsrScaledSweep(v, pos.data(), b.data(), y.data(), rule);
-         return t == OvTriangle::Lower ? y[3] : y[0];
-       }},
+      {"sweep", SweepSolve<false>},
+      {"scaled sweep", SweepSolve<true>},
   };
   const Csr lower = FromDense(lowerRows), upper = FromDense(upperRows);
   for (const Path& path : paths) {
     // lower row 3: 0 - ((-1e16 + 1e16) + 1) = -1; upper row 0: 0 - ((-1e16 + 1e16) + 1) = -1
-    EXPECT_EQ(path.solve(ViewOf(lower), OvTriangle::Lower, {1, 1, 1, 0}), -1.0) << path.name;
-    EXPECT_EQ(path.solve(ViewOf(upper), OvTriangle::Upper, {0, 1, 1, 1}), -1.0) << path.name;
+    EXPECT_EQ(path.solve(ViewOf(lower), OvTriangle::Lower, {1, 1, 1, 0})[3], -1.0) << path.name;
+    EXPECT_EQ(path.solve(ViewOf(upper), OvTriangle::Upper, {0, 1, 1, 1})[0], -1.0) << path.name;
   }
 }
 

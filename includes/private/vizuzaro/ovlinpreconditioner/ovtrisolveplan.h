@@ -156,7 +156,8 @@ class OvTriSolvePlan {
   // Whether a team of more than one thread would be used, and of how many at most.
   bool RunsParallel() const { return m_parallel; }
   int MaxTeam() const { return m_parallel ? m_maxTeam : 1; }
-  // The team the rows are laid out for (1: level order, as built).
+  // The team the rows are laid out for (1: none; in level order as built, or in the sweep's own
+  // order).
   int LaidOutFor() const { return m_layoutTeam; }
 
   // y = T^-1 x, the diagonal taken as 1 (unit) or the rows' pivots (stored, not tested: a zero
@@ -423,52 +424,42 @@ class OvTriSolvePlan {
     std::vector<I> groupLevel[kGroupSizes];
     I levels[kGroupSizes];
   };
-  // All sizes in one pass over the arrays (each entry's groups found by divisions by constants).
+  // All sizes in one pass over the arrays (the loops over the sizes unrolled, so that each
+  // entry's groups are found by divisions by constants).
   static GroupedLevels GroupLevels(const View& a, bool lower) {
     const I n = a.rows;
     GroupedLevels out;
+    I* group[kGroupSizes];
+    I highest[kGroupSizes];  // the highest level of each size
     for (int c = 0; c < kGroupSizes; ++c) {
       out.groupLevel[c].assign(static_cast<size_t>(n / kGroupSize[c] + 1), I(0));
-      out.levels[c] = n > 0 ? 1 : 0;
+      group[c] = out.groupLevel[c].data();
+      highest[c] = 0;
     }
-    I* g1 = out.groupLevel[0].data();
-    I* g2 = out.groupLevel[1].data();
-    I* g3 = out.groupLevel[2].data();
-    I* g4 = out.groupLevel[3].data();
-    I* g6 = out.groupLevel[4].data();
-    I m1 = 0, m2 = 0, m3 = 0, m4 = 0, m6 = 0;  // the highest level of each size
     for (I k = 0; k < n; ++k) {
       const I i = lower ? k : n - 1 - k;
-      const I i2 = i / 2, i3 = i / 3, i4 = i / 4, i6 = i / 6;
-      I l1 = g1[i], l2 = g2[i2], l3 = g3[i3], l4 = g4[i4], l6 = g6[i6];
+      I own[kGroupSizes], l[kGroupSizes];
+#pragma GCC unroll 8
+      for (int c = 0; c < kGroupSizes; ++c) {
+        own[c] = i / kGroupSize[c];
+        l[c] = group[c][own[c]];
+      }
       for (I p = a.rowPtr[i]; p < a.rowPtr[i + 1]; ++p) {
         const I j = a.colIdx[p];
         if (!(lower ? j < i : j > i)) continue;
-        l1 = std::max(l1, static_cast<I>(g1[j] + 1));
-        const I j2 = j / 2, j3 = j / 3, j4 = j / 4, j6 = j / 6;
-        if (j2 != i2) l2 = std::max(l2, static_cast<I>(g2[j2] + 1));
-        if (j3 != i3) l3 = std::max(l3, static_cast<I>(g3[j3] + 1));
-        if (j4 != i4) l4 = std::max(l4, static_cast<I>(g4[j4] + 1));
-        if (j6 != i6) l6 = std::max(l6, static_cast<I>(g6[j6] + 1));
+#pragma GCC unroll 8
+        for (int c = 0; c < kGroupSizes; ++c) {
+          const I other = j / kGroupSize[c];
+          if (other != own[c]) l[c] = std::max(l[c], static_cast<I>(group[c][other] + 1));
+        }
       }
-      g1[i] = l1;
-      g2[i2] = l2;
-      g3[i3] = l3;
-      g4[i4] = l4;
-      g6[i6] = l6;
-      m1 = std::max(m1, l1);
-      m2 = std::max(m2, l2);
-      m3 = std::max(m3, l3);
-      m4 = std::max(m4, l4);
-      m6 = std::max(m6, l6);
+#pragma GCC unroll 8
+      for (int c = 0; c < kGroupSizes; ++c) {
+        group[c][own[c]] = l[c];
+        highest[c] = std::max(highest[c], l[c]);
+      }
     }
-    if (n > 0) {
-      out.levels[0] = m1 + 1;
-      out.levels[1] = m2 + 1;
-      out.levels[2] = m3 + 1;
-      out.levels[3] = m4 + 1;
-      out.levels[4] = m6 + 1;
-    }
+    for (int c = 0; c < kGroupSizes; ++c) out.levels[c] = n > 0 ? highest[c] + 1 : 0;
     return out;
   }
 
