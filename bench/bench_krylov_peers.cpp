@@ -29,6 +29,7 @@
 //   --rhs=body|ones       the load: uniform body force in -z (default) or all ones
 //   --pin                 bind OpenMP thread i to the i-th allowed CPU (nothing is bound otherwise)
 //   --petsc-blas-threads=N  OpenBLAS threads under PETSc's vector operations (default 1)
+//   --samples             also print every repeat's ms per iteration (PETSc's, then the library's)
 // Example: bench_krylov_peers --e=44 --repeats=3 --threads=1,8 --solvers=pcg --eigen=cg-ic
 
 #include <omp.h>
@@ -76,6 +77,7 @@ struct Options {
   bool pin = false;
   std::string rhs = "body";
   int petscBlasThreads = 1;
+  bool samples = false;
 };
 
 std::vector<std::string> SplitList(const std::string& s) {
@@ -111,6 +113,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.lib = false;
     } else if (key == "--no-petsc") {
       o.petsc = false;
+    } else if (key == "--samples") {
+      o.samples = true;
     } else if (key == "--pin") {
       o.pin = true;
     } else if (key == "--rhs" && (value == "body" || value == "ones")) {
@@ -232,6 +236,18 @@ double PairedPerIteration(const std::vector<Sample>& a, const std::vector<Sample
     if (a[r].iterations > 0 && b[r].iterations > 0 && b[r].solve > 0)
       ratio.push_back((a[r].solve / a[r].iterations) / (b[r].solve / b[r].iterations));
   return ratio.empty() ? 0.0 : Median(ratio);
+}
+
+// Every repeat's ms per iteration: PETSc's, then the library's at each thread count.
+void PrintSamples(const std::vector<Sample>& peer, const std::vector<std::vector<Sample>>& lib,
+                  const std::vector<int>& threads) {
+  const auto line = [](const char* name, const std::vector<Sample>& v) {
+    std::printf("       %-12s", name);
+    for (const Sample& s : v) std::printf(" %8.3f", s.iterations > 0 ? 1e3 * s.solve / s.iterations : 0.0);
+    std::printf("\n");
+  };
+  if (!peer.empty()) line("PETSc ms/it", peer);
+  for (size_t k = 0; k < lib.size(); ++k) line(("ov " + std::to_string(threads[k]) + " thr").c_str(), lib[k]);
 }
 
 void PrintHeader() {
@@ -405,6 +421,7 @@ int main(int argc, char** argv) {
           row.pairedPerIt = PairedPerIteration(libSamples[k], peerSamples);
           PrintRow(row, petsc);
         }
+        if (o.samples) PrintSamples(peerSamples, libSamples, o.threads);
       }
   }
 

@@ -107,6 +107,28 @@ Csr BlockPoisson3D(int m) {
   return a;
 }
 
+// The block stencil with a few nodes that cannot be solved as nodes, beside ones that can: in
+// node 5 row 17 lacks its entry in column 16 (a row of the node it reads), in node 9 row 28
+// lacks its first and its last entry (columns the other rows read), row 37 (node 12) stores its
+// first entry last, and a last row of its own reads rows 0 and 3 (a group of one row).
+Csr MixedNodes() {
+  const Csr a = BlockPoisson3D(20);
+  Csr b;
+  b.cols = a.cols + 1;
+  for (int i = 0; i < a.rows; ++i) {
+    const int begin = a.rowStart[i], end = a.rowStart[i + 1];
+    for (int p = begin; p < end; ++p) {
+      const int j = a.colIndex[p];
+      if ((i == 17 && j == 16) || (i == 28 && (p == begin || p == end - 1)) || (i == 37 && p == begin)) continue;
+      b.Add(j, a.values[p]);
+    }
+    if (i == 37) b.Add(a.colIndex[begin], a.values[begin]);
+    b.EndRow();
+  }
+  b.AddRow({0, 3, a.rows}, {-1.0, -0.5, 4.0});
+  return b;
+}
+
 // A dense 600 x 600 matrix: runs longer than one run may hold.
 Csr Dense600() {
   Csr a;
@@ -175,6 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Triangles, SweepPlanMatchesMkl,
                                            PlanCase{"Poisson3D", [] { return Laplacian3D(30); }, true},
                                            PlanCase{"Awkward3D", [] { return Awkward3D(30); }, true},
                                            PlanCase{"BlockPoisson3D", [] { return BlockPoisson3D(20); }, true},
+                                           PlanCase{"MixedNodes", MixedNodes, true},
                                            PlanCase{"Dense600", Dense600, false},
                                            PlanCase{"Poisson2DSmall", [] { return Laplacian2D(40); }, false}),
                          [](const ::testing::TestParamInfo<PlanCase>& info) { return info.param.name; });
@@ -203,6 +226,26 @@ TEST(SweepPlan, GroupsTheUnknownsOfANode) {
       EXPECT_EQ(plan.GroupSize(), c.group) << c.name;
       EXPECT_EQ(plan.Levels(), c.levels) << c.name;
     }
+}
+
+TEST(SweepPlan, GroupsReadingTheSameColumnsAreSolvedAsNodes) {
+  // rows solved as nodes in the lower and in the upper triangle (the dense matrix's groups are
+  // of 6 rows, the last of them of 600 mod 6 = 0)
+  const struct {
+    const char* name;
+    Csr a;
+    int lower, upper;
+  } cases[] = {{"point stencil", Laplacian3D(10), 0, 0},
+               {"block stencil", BlockPoisson3D(10), 3000, 3000},
+               {"mixed", MixedNodes(), 24000 - 9, 24000 - 3},
+               {"dense", Dense600(), 600, 600}};
+  for (const auto& c : cases) {
+    Plan lower, upper;
+    lower.Build(ViewOf(c.a), OvTriangle::Lower);
+    upper.Build(ViewOf(c.a), OvTriangle::Upper);
+    EXPECT_EQ(lower.NodeRows(), c.lower) << c.name;
+    EXPECT_EQ(upper.NodeRows(), c.upper) << c.name;
+  }
 }
 
 TEST(SweepPlan, ColumnsInRunsAreKeptAsRuns) {

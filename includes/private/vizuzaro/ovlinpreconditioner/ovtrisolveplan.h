@@ -95,34 +95,48 @@ class OvTriSolvePlan {
       m_row[next[level[i]]++] = i;
     }
 
-    // The rows' entries and pivots in position order.
+    // Columns as runs when that reads at most three quarters of the bytes of one index per
+    // entry.
+    size_t runs = 0, entries = 0;
+    for (I i = 0; i < n; ++i) {
+      runs += static_cast<size_t>(rowRuns[i]);
+      entries += static_cast<size_t>(rowEntries[i]);
+    }
+    m_runs = 4 * (runs * (sizeof(I) + 1) + sizeof(I) * static_cast<size_t>(n)) <= 3 * sizeof(I) * entries;
+    m_descending = !lower;  // the upper triangle's rows are kept and summed last entry first
+    // Groups whose rows read the same columns outside the group are solved as nodes.
+    m_width.assign(static_cast<size_t>(n), 1);
+    if (m_runs && m_group > 1) FindNodes(a, lower, rowEntries.data());
+
+    // The rows' entries (a node's all at its first position, in its node layout) and pivots in
+    // position order.
     m_start.resize(static_cast<size_t>(n) + 1);
     m_pivot.resize(static_cast<size_t>(n));
     m_start[0] = 0;
     for (I k = 0; k < n; ++k) {
-      m_start[k + 1] = m_start[k] + rowEntries[m_row[k]];
+      I count = 0;
+      for (I m = 0; m < m_width[k]; ++m) count += rowEntries[m_row[k + m]];
+      m_start[k + 1] = m_start[k] + count;
       m_pivot[k] = pivotOfRow[m_row[k]];
     }
-    // Columns as runs when that reads at most three quarters of the bytes of one index per
-    // entry; the values (and columns or runs) copied row by row in position order.
-    size_t runs = 0;
-    for (I i = 0; i < n; ++i) runs += static_cast<size_t>(rowRuns[i]);
-    const size_t entries = static_cast<size_t>(m_start[n]);
-    m_runs = 4 * (runs * (sizeof(I) + 1) + sizeof(I) * static_cast<size_t>(n)) <= 3 * sizeof(I) * entries;
-    m_descending = !lower;  // the upper triangle's rows are kept and summed last entry first
     m_val.resize(entries);
     if (m_runs) {
+      // a node keeps the runs of its shared columns, which are its first row's runs
       m_runStart.resize(static_cast<size_t>(n) + 1);
       m_runStart[0] = 0;
-      for (I k = 0; k < n; ++k) m_runStart[k + 1] = m_runStart[k] + rowRuns[m_row[k]];
-      m_runCol.resize(runs);
-      m_runLength.resize(runs);
+      for (I k = 0; k < n; ++k) m_runStart[k + 1] = m_runStart[k] + (m_width[k] > 0 ? rowRuns[m_row[k]] : I(0));
+      m_runCol.resize(static_cast<size_t>(m_runStart[n]));
+      m_runLength.resize(static_cast<size_t>(m_runStart[n]));
     } else {
       m_col.resize(entries);
     }
+    // The values (and columns or runs) copied row by row, or node by node, in position order.
     for (I k = 0; k < n; ++k) {
       if (k + kPrefetchRows < n) PrefetchRow(a, m_row[k + kPrefetchRows]);
-      CopyRow(a, lower, k);
+      if (m_width[k] == 1)
+        CopyRow(a, lower, k);
+      else if (m_width[k] > 1)
+        CopyNode(a, lower, k);
     }
 
     // Stages: a wide level alone (shared by the team), or a run of narrow levels (one thread).
@@ -153,6 +167,12 @@ class OvTriSolvePlan {
   I GroupSize() const { return m_group; }
   // Whether the columns are kept as runs of consecutive ones.
   bool StoresRuns() const { return m_runs; }
+  // The rows solved as part of a node (a group whose rows read the same columns outside it).
+  I NodeRows() const {
+    I rows = 0;
+    for (const unsigned char w : m_width) rows += w > 1 ? w : 0;
+    return rows;
+  }
   // Whether a team of more than one thread would be used, and of how many at most.
   bool RunsParallel() const { return m_parallel; }
   int MaxTeam() const { return m_parallel ? m_maxTeam : 1; }
@@ -195,7 +215,7 @@ class OvTriSolvePlan {
           for (I w = plan.waitStart[block]; w < plan.waitStart[block + 1]; ++w)
             WaitFor(plan.progress[plan.waits[w].thread].stage, plan.waits[w].stage);
           const I begin = m_blockStart[block];
-          SolveRows(begin, begin + rows, x, y, unit);
+          SolveRows(begin, begin + rows, x, y, unit, true);
           plan.progress[t].stage.store(static_cast<I>(s), std::memory_order_release);
         }
       }
@@ -279,6 +299,7 @@ class OvTriSolvePlan {
   void Permute(const std::vector<I>& order) {
     std::vector<I> row(static_cast<size_t>(m_rows)), start(static_cast<size_t>(m_rows) + 1);
     std::vector<T> pivot(static_cast<size_t>(m_rows)), val(m_val.size());
+    std::vector<unsigned char> width(static_cast<size_t>(m_rows));
     std::vector<I> runStart, runCol, col;
     std::vector<unsigned char> runLength;
     if (m_runs) {
@@ -295,6 +316,7 @@ class OvTriSolvePlan {
       const I from = m_placeOf[k];
       row[q] = m_row[from];
       pivot[q] = m_pivot[from];
+      width[q] = m_width[from];
       start[q + 1] = start[q] + (m_start[from + 1] - m_start[from]);
       std::copy(m_val.begin() + m_start[from], m_val.begin() + m_start[from + 1], val.begin() + start[q]);
       if (m_runs) {
@@ -311,6 +333,7 @@ class OvTriSolvePlan {
     m_row.swap(row);
     m_start.swap(start);
     m_pivot.swap(pivot);
+    m_width.swap(width);
     m_val.swap(val);
     m_runStart.swap(runStart);
     m_runCol.swap(runCol);
@@ -418,6 +441,7 @@ class OvTriSolvePlan {
   // The group sizes tried: 1, 2, 3, 4 and 6 rows.
   static constexpr int kGroupSizes = 5;
   static constexpr I kGroupSize[kGroupSizes] = {1, 2, 3, 4, 6};
+  static constexpr int kMaxGroup = 6;
   // For each size g: the level of every group of g rows (rows g G to g G + g - 1), one more than
   // the highest level of the other groups the group's rows read, and the number of levels.
   struct GroupedLevels {
@@ -472,14 +496,19 @@ class OvTriSolvePlan {
   };
 
   // Rows at positions [begin, end): r = x_i - sum of the entries times y in stored order, then
-  // y_i = r (unit) or r / pivot.
-  void SolveRows(I begin, I end, const T* x, T* y, bool unit) const {
+  // y_i = r (unit) or r / pivot. In a team (shared), where the y a node reads was mostly written
+  // by other threads' cores, the y of the next node is asked for ahead.
+  void SolveRows(I begin, I end, const T* x, T* y, bool unit, bool shared = false) const {
     if (m_runs && m_descending)
-      unit ? SolveRuns<true, -1>(begin, end, x, y) : SolveRuns<false, -1>(begin, end, x, y);
+      unit ? SolveRuns<true, -1>(begin, end, x, y, shared) : SolveRuns<false, -1>(begin, end, x, y, shared);
     else if (m_runs)
-      unit ? SolveRuns<true, 1>(begin, end, x, y) : SolveRuns<false, 1>(begin, end, x, y);
+      unit ? SolveRuns<true, 1>(begin, end, x, y, shared) : SolveRuns<false, 1>(begin, end, x, y, shared);
     else
       unit ? SolveEntries<true>(begin, end, x, y) : SolveEntries<false>(begin, end, x, y);
+  }
+  template <bool unit, int step>
+  void SolveRuns(I begin, I end, const T* x, T* y, bool shared) const {
+    shared ? SolveRuns<unit, step, true>(begin, end, x, y) : SolveRuns<unit, step, false>(begin, end, x, y);
   }
   template <bool unit>
   void SolveEntries(I begin, I end, const T* x, T* y) const {
@@ -499,15 +528,26 @@ class OvTriSolvePlan {
   // The same over runs of consecutive columns (ascending, or descending in the upper triangle):
   // the values of the rows of a block follow one another, each run's against y from its first
   // column on.
-  template <bool unit, int step>
+  template <bool unit, int step, bool prefetch>
   void SolveRuns(I begin, I end, const T* x, T* y) const {
     const T* v = m_val.data() + m_start[begin];
     const I* runStart = m_runStart.data();
     const I* runCol = m_runCol.data();
     const unsigned char* runLength = m_runLength.data();
+    const unsigned char* width = m_width.data();
     const I* row = m_row.data();
     const T* pivot = m_pivot.data();
-    for (I k = begin; k < end; ++k) {
+    for (I k = begin; k < end;) {
+      const int w = width[k];
+      if (prefetch && w > 1 && k + w < end) PrefetchInputs<step>(k + w, y);
+      switch (w) {
+        case 2: v = SolveNode<2, unit, step>(k, v, x, y); k += 2; continue;
+        case 3: v = SolveNode<3, unit, step>(k, v, x, y); k += 3; continue;
+        case 4: v = SolveNode<4, unit, step>(k, v, x, y); k += 4; continue;
+        case 5: v = SolveNode<5, unit, step>(k, v, x, y); k += 5; continue;
+        case 6: v = SolveNode<6, unit, step>(k, v, x, y); k += 6; continue;
+        default: break;
+      }
       T sum = 0.0;
       for (I r = runStart[k]; r < runStart[k + 1]; ++r) {
         const int length = runLength[r];
@@ -517,7 +557,49 @@ class OvTriSolvePlan {
       const I i = row[k];
       const T res = x[i] - sum;
       y[i] = unit ? res : res / pivot[k];
+      ++k;
     }
+  }
+  // Asks for the values of y that position k reads, ends of each run.
+  template <int step>
+  [[gnu::always_inline]] inline void PrefetchInputs(I k, const T* y) const {
+    for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r) {
+      const T* yr = y + m_runCol[r];
+      __builtin_prefetch(yr, 0, 3);
+      __builtin_prefetch(yr + step * (m_runLength[r] - 1), 0, 3);
+    }
+  }
+  // The g rows of the node at position k, whose values start at v; returns the values' end.
+  // Each row's sum takes the same terms in the same order as on its own: the shared columns'
+  // (all g rows side by side, a value of each per column), then the node's own rows solved
+  // before it.
+  template <int g, bool unit, int step>
+  [[gnu::always_inline]] inline const T* SolveNode(I k, const T* v, const T* x, T* y) const {
+    T sum[g];
+#pragma GCC unroll 8
+    for (int m = 0; m < g; ++m) sum[m] = 0.0;
+    for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r) {
+      const T* yr = y + m_runCol[r];
+      const int length = m_runLength[r];
+      for (int q = 0; q < length; ++q) {
+        const T t = yr[step * q];
+#pragma GCC unroll 8
+        for (int m = 0; m < g; ++m) sum[m] += v[m] * t;
+        v += g;
+      }
+    }
+    T solved[g];
+#pragma GCC unroll 8
+    for (int m = 0; m < g; ++m) {
+#pragma GCC unroll 8
+      for (int l = 0; l < m; ++l) sum[m] += v[l] * solved[l];
+      v += m;
+      const I i = m_row[k + m];
+      const T res = x[i] - sum[m];
+      solved[m] = unit ? res : res / m_pivot[k + m];
+      y[i] = solved[m];
+    }
+    return v;
   }
 
   // sum + v[0] y[0] + v[1] y[step] + ... over a run of `length` entries, one term at a time in
@@ -560,6 +642,8 @@ class OvTriSolvePlan {
     }
     for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r)
       for (int q = 0; q < m_runLength[r]; ++q) f(static_cast<I>(m_runCol[r] + (m_descending ? -q : q)));
+    // a node's own rows that its later rows read (the rows after its first hold nothing)
+    for (I m = 0; m + 1 < m_width[k]; ++m) f(m_row[k + m]);
   }
 
   // Rows whose columns come in runs of consecutive ones (the blocks of a system with several
@@ -647,6 +731,71 @@ class OvTriSolvePlan {
     }
   }
 
+  // The row's entries inside the triangle in the solve's order: columns (and values, when
+  // asked) appended.
+  static void TriangleEntries(const View& a, bool lower, I i, std::vector<I>& col, std::vector<T>* val) {
+    const I begin = a.rowPtr[i], end = a.rowPtr[i + 1];
+    for (I e = begin; e < end; ++e) {
+      const I p = lower ? e : end - 1 - (e - begin);
+      const I j = a.colIdx[p];
+      if (j != i && (lower ? j < i : j > i)) {
+        col.push_back(j);
+        if (val) val->push_back(a.val[p]);
+      }
+    }
+  }
+
+  // Marks the nodes: groups of at least two rows (at consecutive positions, r_0, r_1, ... in
+  // sweep order) in which row r_m reads the same columns outside the group as r_0, in the same
+  // order, followed by r_0 to r_(m-1) and nothing else. Their first position gets the width,
+  // the others 0.
+  void FindNodes(const View& a, bool lower, const I* rowEntries) {
+    const I n = static_cast<I>(m_row.size());
+    std::vector<I> first, other;
+    for (I k = 0; k < n;) {
+      I g = 1;
+      while (k + g < n && m_row[k + g] / m_group == m_row[k] / m_group) ++g;
+      bool node = g > 1;
+      const I shared = rowEntries[m_row[k]];
+      for (I m = 1; node && m < g; ++m) node = rowEntries[m_row[k + m]] == shared + m;
+      if (node) {
+        first.clear();
+        TriangleEntries(a, lower, m_row[k], first, nullptr);
+        for (I m = 1; node && m < g; ++m) {
+          other.clear();
+          TriangleEntries(a, lower, m_row[k + m], other, nullptr);
+          node = std::equal(first.begin(), first.end(), other.begin());
+          for (I l = 0; node && l < m; ++l) node = other[static_cast<size_t>(shared + l)] == m_row[k + l];
+        }
+      }
+      if (node) {
+        m_width[k] = static_cast<unsigned char>(g);
+        for (I m = 1; m < g; ++m) m_width[k + m] = 0;
+      }
+      k += g;
+    }
+  }
+
+  // Copies the node at position k: the runs of its shared columns (its first row's), their
+  // values a column at a time (a value of each row in turn), then for each later row its values
+  // in the node's own columns.
+  void CopyNode(const View& a, bool lower, I k) {
+    const I g = m_width[k];
+    std::vector<I> col;
+    std::vector<T> val[kMaxGroup];
+    for (I m = 0; m < g; ++m) {
+      col.clear();
+      TriangleEntries(a, lower, m_row[k + m], col, &val[m]);
+    }
+    const size_t shared = val[0].size();
+    CopyRow(a, lower, k);  // the first row's runs (and its values, overwritten below)
+    T* out = m_val.data() + m_start[k];
+    for (size_t q = 0; q < shared; ++q)
+      for (I m = 0; m < g; ++m) *out++ = val[m][q];
+    for (I m = 1; m < g; ++m)
+      for (size_t l = 0; l < static_cast<size_t>(m); ++l) *out++ = val[m][shared + l];
+  }
+
   // Rows are copied in position order, which jumps about the arrays: the copy asks for a row's
   // indices and values this many rows ahead.
   static constexpr I kPrefetchRows = 4;
@@ -676,6 +825,9 @@ class OvTriSolvePlan {
   std::vector<unsigned char> m_runLength;  // 1 to kMaxRun
   std::vector<T> m_val;
   std::vector<T> m_pivot;                  // by position
+  // By position: 1 for a row solved on its own; for a node of g rows, g at its first position
+  // (which holds the whole node's runs and values) and 0 at the others.
+  std::vector<unsigned char> m_width;
   std::vector<I> m_levelStart;             // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
   std::vector<Stage> m_stages;
   // Laid out for a team (m_layoutTeam > 1): the arrays above hold the rows in that order, block
