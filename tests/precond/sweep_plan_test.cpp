@@ -174,18 +174,24 @@ TEST_P(SweepPlanMatchesMkl, BitForBitAtEveryThreadCount) {
     plan.Build(ViewOf(a), lower ? OvTriangle::Lower : OvTriangle::Upper);
     ASSERT_TRUE(plan.IsBuilt());
     EXPECT_EQ(plan.RunsParallel(), GetParam().parallel);
-    for (bool unit : {true, false})
-      for (bool inPlace : {false, true}) {
-        const std::vector<double> want = MklSolve(a, lower, unit, x, inPlace);
-        // twice on one thread first (a large plan then keeps its rows in sweep order), then teams
-        // of 3 and 8 (each lays the rows out anew), and in the next rounds one thread on a plan
-        // laid out for a team
-        for (int threads : {1, 1, 3, 8}) {
-          const std::string what = std::string(lower ? "lower" : "upper") + (unit ? " unit" : " non-unit") +
-                                   (inPlace ? " in place" : "") + " on " + std::to_string(threads) + " threads";
-          ExpectSameBits(PlanSolve(plan, unit, x, inPlace, threads), want, what);
+    EXPECT_EQ(plan.UsesAvx(), Plan::AvxOffered());
+    // the nodes summed in AVX registers and one row at a time (where the processor offers AVX)
+    for (bool avx : {Plan::AvxOffered(), false}) {
+      plan.UseAvx(avx);
+      for (bool unit : {true, false})
+        for (bool inPlace : {false, true}) {
+          const std::vector<double> want = MklSolve(a, lower, unit, x, inPlace);
+          // twice on one thread first (a large plan then keeps its rows in sweep order), then
+          // teams of 3 and 8 (each lays the rows out anew), and in the next rounds one thread on
+          // a plan laid out for a team
+          for (int threads : {1, 1, 3, 8}) {
+            const std::string what = std::string(lower ? "lower" : "upper") + (unit ? " unit" : " non-unit") +
+                                     (inPlace ? " in place" : "") + (avx ? " with AVX" : "") + " on " +
+                                     std::to_string(threads) + " threads";
+            ExpectSameBits(PlanSolve(plan, unit, x, inPlace, threads), want, what);
+          }
         }
-      }
+    }
     // the parallel applies left the rows laid out for the last team; the serial solves on that
     // layout were among those compared above
     EXPECT_EQ(plan.LaidOutFor(), GetParam().parallel ? std::min(8, plan.MaxTeam()) : 1);

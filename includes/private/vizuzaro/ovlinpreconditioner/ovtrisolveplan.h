@@ -36,6 +36,13 @@
 
 #include "vizuzaro/ovlinpreconditioner/ovcsrkernels.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define OV_TRISOLVE_AVX 1
+#else
+#define OV_TRISOLVE_AVX 0
+#endif
+
 namespace ORVANE {
 namespace Matrix {
 
@@ -107,6 +114,7 @@ class OvTriSolvePlan {
     // Groups whose rows read the same columns outside the group are solved as nodes.
     m_width.assign(static_cast<size_t>(n), 1);
     if (m_runs && m_group > 1) FindNodes(a, lower, rowEntries.data());
+    m_avx = AvxOffered();
 
     // The rows' entries (a node's all at its first position, in its node layout) and pivots in
     // position order.
@@ -167,6 +175,20 @@ class OvTriSolvePlan {
   I GroupSize() const { return m_group; }
   // Whether the columns are kept as runs of consecutive ones.
   bool StoresRuns() const { return m_runs; }
+  // Whether the nodes are summed with AVX instructions (where the processor and the operating
+  // system offer them; the results are the same bit for bit either way). Build chooses them
+  // where they are offered; off, or on again, for a comparison.
+  bool UsesAvx() const { return m_avx; }
+  void UseAvx(bool on) { m_avx = on && AvxOffered(); }
+  static bool AvxOffered() {
+#if OV_TRISOLVE_AVX
+    if constexpr (std::is_same_v<T, double>) {
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx");  // reported only when the OS has enabled the AVX state
+    }
+#endif
+    return false;
+  }
   // The rows solved as part of a node (a group whose rows read the same columns outside it).
   I NodeRows() const {
     I rows = 0;
@@ -508,8 +530,22 @@ class OvTriSolvePlan {
   }
   template <bool unit, int step>
   void SolveRuns(I begin, I end, const T* x, T* y, bool shared) const {
-    shared ? SolveRuns<unit, step, true>(begin, end, x, y) : SolveRuns<unit, step, false>(begin, end, x, y);
+#if OV_TRISOLVE_AVX
+    if (m_avx) {
+      shared ? SolveRunsAvx<unit, step, true>(begin, end, x, y) : SolveRunsAvx<unit, step, false>(begin, end, x, y);
+      return;
+    }
+#endif
+    shared ? SolveRuns<unit, step, true, false>(begin, end, x, y)
+           : SolveRuns<unit, step, false, false>(begin, end, x, y);
   }
+#if OV_TRISOLVE_AVX
+  // The same loop compiled for AVX, with the nodes' shared columns summed in AVX registers.
+  template <bool unit, int step, bool prefetch>
+  __attribute__((target("avx"), flatten)) void SolveRunsAvx(I begin, I end, const T* x, T* y) const {
+    SolveRuns<unit, step, prefetch, true>(begin, end, x, y);
+  }
+#endif
   template <bool unit>
   void SolveEntries(I begin, I end, const T* x, T* y) const {
     const I* start = m_start.data();
@@ -528,8 +564,8 @@ class OvTriSolvePlan {
   // The same over runs of consecutive columns (ascending, or descending in the upper triangle):
   // the values of the rows of a block follow one another, each run's against y from its first
   // column on.
-  template <bool unit, int step, bool prefetch>
-  void SolveRuns(I begin, I end, const T* x, T* y) const {
+  template <bool unit, int step, bool prefetch, bool avx>
+  inline void SolveRuns(I begin, I end, const T* x, T* y) const {
     const T* v = m_val.data() + m_start[begin];
     const I* runStart = m_runStart.data();
     const I* runCol = m_runCol.data();
@@ -541,11 +577,11 @@ class OvTriSolvePlan {
       const int w = width[k];
       if (prefetch && w > 1 && k + w < end) PrefetchInputs<step>(k + w, y);
       switch (w) {
-        case 2: v = SolveNode<2, unit, step>(k, v, x, y); k += 2; continue;
-        case 3: v = SolveNode<3, unit, step>(k, v, x, y); k += 3; continue;
-        case 4: v = SolveNode<4, unit, step>(k, v, x, y); k += 4; continue;
-        case 5: v = SolveNode<5, unit, step>(k, v, x, y); k += 5; continue;
-        case 6: v = SolveNode<6, unit, step>(k, v, x, y); k += 6; continue;
+        case 2: v = SolveNode<2, unit, step, avx>(k, v, x, y); k += 2; continue;
+        case 3: v = SolveNode<3, unit, step, avx>(k, v, x, y); k += 3; continue;
+        case 4: v = SolveNode<4, unit, step, avx>(k, v, x, y); k += 4; continue;
+        case 5: v = SolveNode<5, unit, step, avx>(k, v, x, y); k += 5; continue;
+        case 6: v = SolveNode<6, unit, step, avx>(k, v, x, y); k += 6; continue;
         default: break;
       }
       T sum = 0.0;
@@ -573,21 +609,15 @@ class OvTriSolvePlan {
   // Each row's sum takes the same terms in the same order as on its own: the shared columns'
   // (all g rows side by side, a value of each per column), then the node's own rows solved
   // before it.
-  template <int g, bool unit, int step>
+  template <int g, bool unit, int step, bool avx>
   [[gnu::always_inline]] inline const T* SolveNode(I k, const T* v, const T* x, T* y) const {
     T sum[g];
-#pragma GCC unroll 8
-    for (int m = 0; m < g; ++m) sum[m] = 0.0;
-    for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r) {
-      const T* yr = y + m_runCol[r];
-      const int length = m_runLength[r];
-      for (int q = 0; q < length; ++q) {
-        const T t = yr[step * q];
-#pragma GCC unroll 8
-        for (int m = 0; m < g; ++m) sum[m] += v[m] * t;
-        v += g;
-      }
-    }
+#if OV_TRISOLVE_AVX
+    if constexpr (avx)
+      v = SharedSumsAvx<g, step>(k, v, y, sum);
+    else
+#endif
+      v = SharedSums<g, step>(k, v, y, sum);
     T solved[g];
 #pragma GCC unroll 8
     for (int m = 0; m < g; ++m) {
@@ -601,6 +631,54 @@ class OvTriSolvePlan {
     }
     return v;
   }
+  // The sums of the node's rows over its shared columns, from 0, a term of each row per column.
+  template <int g, int step>
+  [[gnu::always_inline]] inline const T* SharedSums(I k, const T* v, const T* y, T* sum) const {
+#pragma GCC unroll 8
+    for (int m = 0; m < g; ++m) sum[m] = 0.0;
+    for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r) {
+      const T* yr = y + m_runCol[r];
+      const int length = m_runLength[r];
+      for (int q = 0; q < length; ++q) {
+        const T t = yr[step * q];
+#pragma GCC unroll 8
+        for (int m = 0; m < g; ++m) sum[m] += v[m] * t;
+        v += g;
+      }
+    }
+    return v;
+  }
+#if OV_TRISOLVE_AVX
+  // The same sums, the rows' partial sums side by side in the lanes of AVX registers: lane m
+  // takes row m's terms in the same order, each product rounded and then added as above. With
+  // three rows the fourth lane reads the value after the column's three (the node's own values
+  // follow its shared ones) and is dropped.
+  template <int g, int step>
+  __attribute__((target("avx"))) const T* SharedSumsAvx(I k, const T* v, const T* y, T* sum) const {
+    __m256d four = _mm256_setzero_pd();
+    __m128d two = _mm_setzero_pd();
+    double one = 0.0;
+    for (I r = m_runStart[k]; r < m_runStart[k + 1]; ++r) {
+      const double* yr = y + m_runCol[r];
+      const int length = m_runLength[r];
+      for (int q = 0; q < length; ++q) {
+        const double* t = yr + step * q;
+        if constexpr (g >= 3) four = _mm256_add_pd(four, _mm256_mul_pd(_mm256_loadu_pd(v), _mm256_broadcast_sd(t)));
+        if constexpr (g == 2) two = _mm_add_pd(two, _mm_mul_pd(_mm_loadu_pd(v), _mm_set1_pd(*t)));
+        if constexpr (g == 6) two = _mm_add_pd(two, _mm_mul_pd(_mm_loadu_pd(v + 4), _mm_set1_pd(*t)));
+        if constexpr (g == 5) one += v[4] * *t;
+        v += g;
+      }
+    }
+    double lanes[8];
+    _mm256_storeu_pd(lanes, four);
+    if constexpr (g == 2) _mm_storeu_pd(lanes, two);
+    if constexpr (g == 6) _mm_storeu_pd(lanes + 4, two);
+    if constexpr (g == 5) lanes[4] = one;
+    for (int m = 0; m < g; ++m) sum[m] = lanes[m];
+    return v;
+  }
+#endif
 
   // sum + v[0] y[0] + v[1] y[step] + ... over a run of `length` entries, one term at a time in
   // that order. The usual lengths (up to 12: a few nodes of up to 4 unknowns) are unrolled each
@@ -828,6 +906,7 @@ class OvTriSolvePlan {
   // By position: 1 for a row solved on its own; for a node of g rows, g at its first position
   // (which holds the whole node's runs and values) and 0 at the others.
   std::vector<unsigned char> m_width;
+  bool m_avx = false;  // the nodes summed with AVX
   std::vector<I> m_levelStart;             // the positions of level l: [m_levelStart[l], m_levelStart[l + 1])
   std::vector<Stage> m_stages;
   // Laid out for a team (m_layoutTeam > 1): the arrays above hold the rows in that order, block
