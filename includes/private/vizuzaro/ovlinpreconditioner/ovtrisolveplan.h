@@ -859,19 +859,24 @@ class OvTriSolvePlan {
   // in the node's own columns.
   void CopyNode(const View& a, bool lower, I k) {
     const I g = m_width[k];
-    std::vector<I> col;
-    std::vector<T> val[kMaxGroup];
-    for (I m = 0; m < g; ++m) {
-      col.clear();
-      TriangleEntries(a, lower, m_row[k + m], col, &val[m]);
-    }
-    const size_t shared = val[0].size();
     CopyRow(a, lower, k);  // the first row's runs (and its values, overwritten below)
     T* out = m_val.data() + m_start[k];
-    for (size_t q = 0; q < shared; ++q)
-      for (I m = 0; m < g; ++m) *out++ = val[m][q];
-    for (I m = 1; m < g; ++m)
-      for (size_t l = 0; l < static_cast<size_t>(m); ++l) *out++ = val[m][shared + l];
+    const I shared = (m_start[k + 1] - m_start[k] - g * (g - 1) / 2) / g;  // columns outside the node
+    for (I m = 0; m < g; ++m) {
+      const I i = m_row[k + m], begin = a.rowPtr[i], end = a.rowPtr[i + 1];
+      T* own = out + g * shared + m * (m - 1) / 2;  // row m's values in the node's own columns
+      I q = 0;
+      for (I e = begin; e < end; ++e) {
+        const I p = lower ? e : end - 1 - (e - begin);
+        const I j = a.colIdx[p];
+        if (j == i || !(lower ? j < i : j > i)) continue;
+        if (q < shared)
+          out[g * q + m] = a.val[p];
+        else
+          own[q - shared] = a.val[p];
+        ++q;
+      }
+    }
   }
 
   // Rows are copied in position order, which jumps about the arrays: the copy asks for a row's
