@@ -829,7 +829,7 @@ class OvTriSolvePlan {
   // the others 0.
   void FindNodes(const View& a, bool lower, const I* rowEntries) {
     const I n = static_cast<I>(m_row.size());
-    std::vector<I> first, other;
+    std::vector<I> first;
     for (I k = 0; k < n;) {
       I g = 1;
       while (k + g < n && m_row[k + g] / m_group == m_row[k] / m_group) ++g;
@@ -839,11 +839,16 @@ class OvTriSolvePlan {
       if (node) {
         first.clear();
         TriangleEntries(a, lower, m_row[k], first, nullptr);
+        // each later row's columns against the first row's, then against the node's rows
         for (I m = 1; node && m < g; ++m) {
-          other.clear();
-          TriangleEntries(a, lower, m_row[k + m], other, nullptr);
-          node = std::equal(first.begin(), first.end(), other.begin());
-          for (I l = 0; node && l < m; ++l) node = other[static_cast<size_t>(shared + l)] == m_row[k + l];
+          const I i = m_row[k + m], begin = a.rowPtr[i], end = a.rowPtr[i + 1];
+          I q = 0;
+          for (I e = begin; node && e < end; ++e) {
+            const I j = a.colIdx[lower ? e : end - 1 - (e - begin)];
+            if (j == i || !(lower ? j < i : j > i)) continue;
+            node = j == (q < shared ? first[static_cast<size_t>(q)] : m_row[k + q - shared]);
+            ++q;
+          }
         }
       }
       if (node) {
