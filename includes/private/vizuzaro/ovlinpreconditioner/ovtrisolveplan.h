@@ -13,7 +13,10 @@
 // group of consecutive rows, solved in order by one thread), so that the rows (groups) of one
 // level are independent, and they are stored level after level, each level's rows in sweep
 // order, so that a thread streams contiguous memory; columns that come in runs of consecutive
-// ones are kept as runs. The apply runs the levels in order: serially, or on the OpenMP team in
+// ones are kept as runs. A group whose rows read the same columns outside it (a node) keeps
+// those columns once and their values a column at a time, so that its rows are summed side by
+// side (in AVX registers where the processor offers them), each in its own order. The apply
+// runs the levels in order: serially, or on the OpenMP team in
 // one parallel region, the rows of each wide level split into contiguous blocks of equal work,
 // one per thread, and a run of narrow levels given to one thread; between the levels each
 // thread waits only for the threads whose rows it reads. The first parallel apply on a team
