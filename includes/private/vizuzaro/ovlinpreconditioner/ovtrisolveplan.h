@@ -466,7 +466,6 @@ class OvTriSolvePlan {
   // The group sizes tried: 1, 2, 3, 4 and 6 rows.
   static constexpr int kGroupSizes = 5;
   static constexpr I kGroupSize[kGroupSizes] = {1, 2, 3, 4, 6};
-  static constexpr int kMaxGroup = 6;
   // For each size g: the level of every group of g rows (rows g G to g G + g - 1), one more than
   // the highest level of the other groups the group's rows read, and the number of levels.
   struct GroupedLevels {
@@ -616,7 +615,7 @@ class OvTriSolvePlan {
   [[gnu::always_inline]] inline const T* SolveNode(I k, const T* v, const T* x, T* y) const {
     T sum[g];
 #if OV_TRISOLVE_AVX
-    if constexpr (avx)
+    if constexpr (avx && std::is_same_v<T, double>)
       v = SharedSumsAvx<g, step>(k, v, y, sum);
     else
 #endif
@@ -779,50 +778,37 @@ class OvTriSolvePlan {
 
   // Copies the entries of row m_row[k] inside the triangle, in the solve's order, to position k.
   void CopyRow(const View& a, bool lower, I k) {
-    const I i = m_row[k];
-    const I begin = a.rowPtr[i], end = a.rowPtr[i + 1];
     T* val = m_val.data() + m_start[k];
     if (!m_runs) {
       I* col = m_col.data() + m_start[k];
-      for (I e = begin; e < end; ++e) {
-        const I p = lower ? e : end - 1 - (e - begin);
-        const I j = a.colIdx[p];
-        if (j != i && (lower ? j < i : j > i)) {
-          *col++ = j;
-          *val++ = a.val[p];
-        }
-      }
+      ForEachInTriangle(a, lower, m_row[k], [&](I j, T value) {
+        *col++ = j;
+        *val++ = value;
+      });
       return;
     }
     const I step = lower ? 1 : -1;
     I r = m_runStart[k] - 1, last = 0;
-    for (I e = begin; e < end; ++e) {
-      const I p = lower ? e : end - 1 - (e - begin);
-      const I j = a.colIdx[p];
-      if (j != i && (lower ? j < i : j > i)) {
-        if (r < m_runStart[k] || j != last + step || m_runLength[r] == kMaxRun) {
-          ++r;
-          m_runCol[r] = j;
-          m_runLength[r] = 0;
-        }
-        ++m_runLength[r];
-        last = j;
-        *val++ = a.val[p];
+    ForEachInTriangle(a, lower, m_row[k], [&](I j, T value) {
+      if (r < m_runStart[k] || j != last + step || m_runLength[r] == kMaxRun) {
+        ++r;
+        m_runCol[r] = j;
+        m_runLength[r] = 0;
       }
-    }
+      ++m_runLength[r];
+      last = j;
+      *val++ = value;
+    });
   }
 
-  // The row's entries inside the triangle in the solve's order: columns (and values, when
-  // asked) appended.
-  static void TriangleEntries(const View& a, bool lower, I i, std::vector<I>& col, std::vector<T>* val) {
+  // f(column, value) for the entries of row i inside the triangle, in the solve's order.
+  template <class F>
+  [[gnu::always_inline]] static inline void ForEachInTriangle(const View& a, bool lower, I i, F&& f) {
     const I begin = a.rowPtr[i], end = a.rowPtr[i + 1];
     for (I e = begin; e < end; ++e) {
       const I p = lower ? e : end - 1 - (e - begin);
       const I j = a.colIdx[p];
-      if (j != i && (lower ? j < i : j > i)) {
-        col.push_back(j);
-        if (val) val->push_back(a.val[p]);
-      }
+      if (j != i && (lower ? j < i : j > i)) f(j, a.val[p]);
     }
   }
 
@@ -841,17 +827,14 @@ class OvTriSolvePlan {
       for (I m = 1; node && m < g; ++m) node = rowEntries[m_row[k + m]] == shared + m;
       if (node) {
         first.clear();
-        TriangleEntries(a, lower, m_row[k], first, nullptr);
+        ForEachInTriangle(a, lower, m_row[k], [&](I j, T) { first.push_back(j); });
         // each later row's columns against the first row's, then against the node's rows
         for (I m = 1; node && m < g; ++m) {
-          const I i = m_row[k + m], begin = a.rowPtr[i], end = a.rowPtr[i + 1];
           I q = 0;
-          for (I e = begin; node && e < end; ++e) {
-            const I j = a.colIdx[lower ? e : end - 1 - (e - begin)];
-            if (j == i || !(lower ? j < i : j > i)) continue;
-            node = j == (q < shared ? first[static_cast<size_t>(q)] : m_row[k + q - shared]);
+          ForEachInTriangle(a, lower, m_row[k + m], [&](I j, T) {
+            node = node && j == (q < shared ? first[static_cast<size_t>(q)] : m_row[k + q - shared]);
             ++q;
-          }
+          });
         }
       }
       if (node) {
@@ -871,19 +854,15 @@ class OvTriSolvePlan {
     T* out = m_val.data() + m_start[k];
     const I shared = (m_start[k + 1] - m_start[k] - g * (g - 1) / 2) / g;  // columns outside the node
     for (I m = 0; m < g; ++m) {
-      const I i = m_row[k + m], begin = a.rowPtr[i], end = a.rowPtr[i + 1];
       T* own = out + g * shared + m * (m - 1) / 2;  // row m's values in the node's own columns
       I q = 0;
-      for (I e = begin; e < end; ++e) {
-        const I p = lower ? e : end - 1 - (e - begin);
-        const I j = a.colIdx[p];
-        if (j == i || !(lower ? j < i : j > i)) continue;
+      ForEachInTriangle(a, lower, m_row[k + m], [&](I, T value) {
         if (q < shared)
-          out[g * q + m] = a.val[p];
+          out[g * q + m] = value;
         else
-          own[q - shared] = a.val[p];
+          own[q - shared] = value;
         ++q;
-      }
+      });
     }
   }
 
