@@ -75,6 +75,46 @@ TEST_P(BlockedReduction, MatchesTheSerialBlockedSumAtEveryThreadCount) {
   }
 }
 
+// The fused block kernels of the GMRES reflector passes: every kind offered gives the update and
+// the partial of Eigen's expressions bit for bit, for every length (the lanes' remainders), start
+// of the update, and alignment of the arrays.
+TEST(FusedBlockKernels, EveryKindGivesEigensBits) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  ASSERT_TRUE(OvBlockKernelOffered<double>(OvBlockKernel::Lanes));  // the build's fast path is under test
+#endif
+  const std::vector<double> w0 = Values(5000, 0.73), q0 = Values(5000, 2.3), z0 = Values(5000, 1.37);
+  const double t = -0.8123456789;
+  int compared = 0;
+  for (const OvBlockKernel kind : {OvBlockKernel::Lanes, OvBlockKernel::Avx}) {
+    if (!OvBlockKernelOffered<double>(kind)) continue;
+    for (const Eigen::Index n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 4095, 4096})
+      for (const Eigen::Index from : {Eigen::Index(0), Eigen::Index(1), Eigen::Index(3), Eigen::Index(6), n})
+        for (const int offset : {0, 1, 3})
+          for (const int form : {0, 1, 2}) {  // update and dot, update and squares, dot alone
+            const double* w = w0.data() + offset + 2;
+            const double* q = q0.data() + 1;
+            std::vector<double> za(z0.begin() + offset, z0.begin() + offset + n), zb = za;
+            double ra = 0, rb = 0;
+            if (form == 0) {
+              ra = OvUpdateDot<true, false>(OvBlockKernel::Eigen, za.data(), w, t, q, n, std::min(from, n));
+              rb = OvUpdateDot<true, false>(kind, zb.data(), w, t, q, n, std::min(from, n));
+            } else if (form == 1) {
+              ra = OvUpdateDot<true, true>(OvBlockKernel::Eigen, za.data(), w, t, q, n, std::min(from, n));
+              rb = OvUpdateDot<true, true>(kind, zb.data(), w, t, q, n, std::min(from, n));
+            } else {
+              ra = OvUpdateDot<false, false>(OvBlockKernel::Eigen, za.data(), w, t, q, n, n);
+              rb = OvUpdateDot<false, false>(kind, zb.data(), w, t, q, n, n);
+            }
+            ASSERT_TRUE(SameBits(ra, rb)) << "kind " << static_cast<int>(kind) << " n " << n << " from " << from
+                                          << " offset " << offset << " form " << form;
+            ASSERT_EQ(std::memcmp(za.data(), zb.data(), sizeof(double) * static_cast<size_t>(n)), 0)
+                << "kind " << static_cast<int>(kind) << " n " << n << " from " << from << " form " << form;
+            ++compared;
+          }
+  }
+  if (compared == 0) GTEST_SKIP() << "no lane kernels in this build";
+}
+
 // Under a passive wait policy every parallel region wakes sleeping threads, so the vector
 // kernels keep vectors of fewer than 64 blocks on one thread; otherwise they go parallel from 4
 // blocks. The test command runs with OMP_WAIT_POLICY=passive; either way the team follows it.

@@ -134,6 +134,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     T tiny;
     Dense W;
     Column d, g, c, s;
+    OvBlockKernel kernel = OvBestBlockKernel<T>();  // the fused passes' code (the same bits in every kind)
 
     Work(const OvLinGMRESSparseSolverCore& core, const Csr& A) : N(A.rows()), tiny(core.m_tiny) {
       m = core.m_restartNumber;
@@ -184,31 +185,47 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       return beta;
     }
 
-    // z = P_k z.
-    void ApplyReflector(int k, Column& z) const { ApplyReflectors(k, k, 1, z); }
-
     // z = P_k z for k = first, first + step, ..., last (step 1 or -1). Each reflector's update
     // of z shares one pass over z with the next reflector's dot product, block by block (the
     // dot's blocks, each updated before its partial is taken); the values are those of one
-    // reflector at a time, bit for bit.
-    void ApplyReflectors(int first, int last, int step, Column& z) const {
+    // reflector at a time, bit for bit. With `unit`, z is e_first on entry. Where the last
+    // reflector's tail starts at `squaresAt`, its pass also takes |z[squaresAt..]|^2 (in the
+    // blocks of that tail) into *squares, and the call returns true.
+    bool ApplyReflectors(int first, int last, int step, Column& z, bool unit = false, int squaresAt = -1,
+                         T* squares = nullptr) const {
       const int end = last + step;
       const auto nextOf = [&](int i) {
         while (i != end && d(i) == 0) i += step;
         return i;
       };
       int k = nextOf(first);
-      if (k == end) return;
-      T t = Coefficient(k, z, OvDot(W.col(k).data() + k + 1, static_cast<const T*>(z.data() + k + 1), N - k - 1));
+      if (k == end) return false;
+      T t;
+      if (unit && k == first) {
+        t = Coefficient(k, z, 0);  // z's tail is zero, and so is its dot with the reflector's
+      } else {
+        const T* wk = W.col(k).data() + k + 1;
+        T* zt = z.data() + k + 1;
+        t = Coefficient(k, z, OvBlockedSum<T>(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) {
+                          return OvUpdateDot<false, false>(kernel, zt + b0, static_cast<const T*>(nullptr), T(0),
+                                                           wk + b0, l, l);
+                        }));
+      }
       for (;;) {
         z(k) -= d(k) * t;
         const int next = nextOf(k + step);
         const T* wk = W.col(k).data() + k + 1;  // reflector k's tail, from position k + 1
+        T* zt = z.data() + k + 1;
         if (next == end) {
-          T* zt = z.data() + k + 1;
+          if (k + 1 == squaresAt) {
+            *squares = OvBlockedSum<T>(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) {
+              return OvUpdateDot<true, true>(kernel, zt + b0, wk + b0, t, static_cast<const T*>(nullptr), l, 0);
+            });
+            return true;
+          }
           OvForBlocks(N - k - 1,
                       [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wk, b0, l); });
-          return;
+          return false;
         }
         // Positions up to the next reflector's leading one first (in ascending order), then the
         // rest of k's update inside the passes over the next one's tail.
@@ -216,13 +233,11 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         for (int p = k + 1; p < from; ++p) z(p) -= t * wk[p - k - 1];
         const T* wn = W.col(next).data() + next + 1;
         T* zn = z.data() + next + 1;
+        const Eigen::Index shift = next - k;         // zn[i] is zt[i + shift]
+        const Eigen::Index start = from - next - 1;  // k updates zn from zn[start] on
         const T dot = OvBlockedSum<T>(N - next - 1, [&](Eigen::Index b0, Eigen::Index l) {
-          const Eigen::Index lo = std::max<Eigen::Index>(b0, from - next - 1);  // relative to next + 1
-          if (lo < b0 + l) {
-            const Eigen::Index at = lo + next + 1 - (k + 1);  // the same position in k's tail
-            OvSegment(zn, lo, b0 + l - lo) -= t * OvSegment(wk, at, b0 + l - lo);
-          }
-          return OvSegment(wn, b0, l).dot(OvSegment(static_cast<const T*>(zn), b0, l));
+          return OvUpdateDot<true, false>(kernel, zn + b0, wk + shift + b0, t, wn + b0, l,
+                                          std::max<Eigen::Index>(start - b0, 0));
         });
         k = next;
         t = Coefficient(k, z, dot);
@@ -236,15 +251,17 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       T* zp = z.data();
       OvForBlocks(z.size(), [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zp, b0, l).setZero(); });
       z(k) = 1;
-      ApplyReflectors(k, 0, -1, z);
+      ApplyReflectors(k, 0, -1, z, true);
     }
 
     // Turns w = A v_(j-1) (or M^-1 A v_(j-1)) into column j-1 of R and rotates g; returns the
     // residual estimate |g[j]|.
     T NewColumn(int j, Column& z) {
-      if (j > 0) ApplyReflectors(0, j - 1, 1, z);
+      T squares = 0;  // |z[j..]|^2, taken in the last reflector's pass where that ends at j
+      const bool taken = j > 0 && ApplyReflectors(0, j - 1, 1, z, false, j, &squares);
       if (j < N) {
-        const T tailNorm = OvNorm(z.data() + j, N - j);
+        using std::sqrt;
+        const T tailNorm = taken ? sqrt(squares) : OvNorm(z.data() + j, N - j);
         if (tailNorm > tiny) {
           T tailDot = 0;
           (void)Reflect(z, j, tailNorm, &tailDot);
@@ -304,11 +321,11 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         for (int l = i + 1; l < k; ++l) sum -= W(i, l) * y(l);
         y(i) = sum / rii;
       }
+      // z = P_0 (y_0 e_0 + P_1 (y_1 e_1 + ... P_(k-1) y_(k-1) e_(k-1))): P_i changes only z[i..],
+      // so every y_i can go in first, and the reflectors then share passes.
       Column z = Column::Zero(N);
-      for (int i = k - 1; i >= 0; --i) {
-        z(i) += y(i);
-        ApplyReflector(i, z);
-      }
+      for (int i = k - 1; i >= 0; --i) z(i) += y(i);
+      if (k > 0) ApplyReflectors(k - 1, 0, -1, z);
       const T* zp = z.data();
       T* xp = x.data();
       OvForBlocks(N, [&](Eigen::Index b0, Eigen::Index l) { OvSegment(xp, b0, l) += OvSegment(zp, b0, l); });

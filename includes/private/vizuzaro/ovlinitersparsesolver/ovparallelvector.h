@@ -22,7 +22,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/oveigen.h"
@@ -127,6 +129,174 @@ Eigen::Map<const Eigen::Matrix<T, Eigen::Dynamic, 1>> OvSegment(const T* v, Eige
 template <class T>
 Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, 1>> OvSegment(T* v, Eigen::Index begin, Eigen::Index length) {
   return Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, 1>>(v + begin, length);
+}
+
+// Fused block kernels: z[i] -= t w[i] for from <= i < n (with Update), then the block's partial,
+// the sum over [0, n) of q[i] z[i] (or of z[i]^2 with Squares). `Eigen` computes them as Eigen's
+// expressions do, an update and then a sum. Where Eigen sums doubles in two-value packets (SSE2,
+// NEON), the lane kernels take every product in its order in one loop over the block: four
+// running lanes from the block's first value (in two two-value registers, or in one AVX
+// register), lanes 0 + 2 and 1 + 3, a last pair, the two halves, a last odd value. So every kind
+// gives the same bits.
+enum class OvBlockKernel { Eigen, Lanes, Avx };
+
+#if defined(__GNUC__) && !defined(EIGEN_DONT_VECTORIZE) && EIGEN_UNALIGNED_VECTORIZE
+#define OV_LANE_KERNELS 1
+#if defined(__x86_64__) || defined(__i386__)
+#define OV_LANE_KERNELS_AVX 1
+#endif
+#endif
+
+namespace detail {
+
+#ifdef OV_LANE_KERNELS
+template <int W>
+struct OvLanes;
+template <>
+struct OvLanes<2> {
+  typedef double type __attribute__((vector_size(16)));
+};
+template <>
+struct OvLanes<4> {
+  typedef double type __attribute__((vector_size(32)));
+};
+
+// W values to a register: 2 (the four lanes in two registers) or 4 (in one).
+template <int W, bool Update, bool Squares>
+__attribute__((always_inline)) inline double OvUpdateDotLanes(double* z, const double* w, double t, const double* q,
+                                                              Eigen::Index n, Eigen::Index from) {
+  using V = typename OvLanes<W>::type;
+  constexpr int K = 4 / W;
+  const auto product = [&](Eigen::Index i) -> double {
+    double zi = z[i];
+    if (Update && i >= from) {
+      zi -= t * w[i];
+      z[i] = zi;
+    }
+    return (Squares ? zi : q[i]) * zi;
+  };
+  if (n < 4) {  // Eigen: one packet and a last value, or a single value
+    if (n == 1) return product(0);
+    double r = product(0);
+    r += product(1);
+    if (n == 3) r += product(2);
+    return r;
+  }
+  V tv;
+  for (int i = 0; i < W; ++i) tv[i] = t;
+  // the products of the four values from c, in K registers
+  const auto group = [&](Eigen::Index c, V* p) {
+    if (Update && c < from) {  // the values before `from` are not updated: one at a time
+      for (int i = 0; i < 4; ++i) p[i / W][i % W] = product(c + i);
+      return;
+    }
+    for (int h = 0; h < K; ++h) {
+      V zv;
+      std::memcpy(&zv, z + c + h * W, sizeof zv);
+      if (Update) {
+        V wv;
+        std::memcpy(&wv, w + c + h * W, sizeof wv);
+        zv = zv - tv * wv;
+        std::memcpy(z + c + h * W, &zv, sizeof zv);
+      }
+      if (Squares) {
+        p[h] = zv * zv;
+      } else {
+        V qv;
+        std::memcpy(&qv, q + c + h * W, sizeof qv);
+        p[h] = qv * zv;
+      }
+    }
+  };
+  const Eigen::Index e2 = n / 4 * 4;
+  V acc[K] = {}, p[K] = {};
+  group(0, acc);
+  for (Eigen::Index c = 4; c < e2; c += 4) {
+    group(c, p);
+    for (int h = 0; h < K; ++h) acc[h] += p[h];
+  }
+  double r0 = acc[0][0] + acc[K - 1][W - 2], r1 = acc[0][1] + acc[K - 1][W - 1];
+  if (n - e2 >= 2) {
+    r0 += product(e2);
+    r1 += product(e2 + 1);
+  }
+  double r = r0 + r1;
+  if (n & 1) r += product(n - 1);
+  return r;
+}
+
+template <bool Update, bool Squares>
+__attribute__((flatten)) inline double OvUpdateDotLanes2(double* z, const double* w, double t, const double* q,
+                                                         Eigen::Index n, Eigen::Index from) {
+  return OvUpdateDotLanes<2, Update, Squares>(z, w, t, q, n, from);
+}
+#ifdef OV_LANE_KERNELS_AVX
+template <bool Update, bool Squares>
+__attribute__((target("avx"), flatten)) inline double OvUpdateDotLanes4(double* z, const double* w, double t,
+                                                                        const double* q, Eigen::Index n,
+                                                                        Eigen::Index from) {
+  return OvUpdateDotLanes<4, Update, Squares>(z, w, t, q, n, from);
+}
+#endif
+#endif
+
+}  // namespace detail
+
+// Whether the lane kernels reproduce Eigen's sums of T in this build.
+template <class T>
+constexpr bool OvLaneKernelsMatchEigen() {
+#ifdef OV_LANE_KERNELS
+  return std::is_same_v<T, double> && Eigen::internal::packet_traits<double>::Vectorizable &&
+         Eigen::internal::packet_traits<double>::size == 2;
+#else
+  return false;
+#endif
+}
+
+// The kinds this build and processor offer for T.
+template <class T>
+bool OvBlockKernelOffered(OvBlockKernel kind) {
+  if (kind == OvBlockKernel::Eigen) return true;
+  if (!OvLaneKernelsMatchEigen<T>()) return false;
+  if (kind == OvBlockKernel::Lanes) return true;
+#ifdef OV_LANE_KERNELS_AVX
+  static const bool avx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;  // reported only when the OS has enabled the AVX state
+  }();
+  return avx;
+#else
+  return false;
+#endif
+}
+
+// The fastest kind offered for T.
+template <class T>
+OvBlockKernel OvBestBlockKernel() {
+  if (OvBlockKernelOffered<T>(OvBlockKernel::Avx)) return OvBlockKernel::Avx;
+  if (OvBlockKernelOffered<T>(OvBlockKernel::Lanes)) return OvBlockKernel::Lanes;
+  return OvBlockKernel::Eigen;
+}
+
+// One block of a fused pass (see OvBlockKernel); `kind` must be offered for T.
+template <bool Update, bool Squares, class T>
+T OvUpdateDot(OvBlockKernel kind, T* z, const T* w, T t, const T* q, Eigen::Index n, Eigen::Index from) {
+  if constexpr (OvLaneKernelsMatchEigen<T>()) {
+#ifdef OV_LANE_KERNELS_AVX
+    if (kind == OvBlockKernel::Avx) return detail::OvUpdateDotLanes4<Update, Squares>(z, w, t, q, n, from);
+#endif
+#ifdef OV_LANE_KERNELS
+    if (kind == OvBlockKernel::Lanes) return detail::OvUpdateDotLanes2<Update, Squares>(z, w, t, q, n, from);
+#endif
+  }
+  (void)kind;
+  if constexpr (Update)
+    if (from < n) OvSegment(z, from, n - from) -= t * OvSegment(w, from, n - from);
+  const auto zs = OvSegment(static_cast<const T*>(z), 0, n);
+  if constexpr (Squares)
+    return zs.squaredNorm();
+  else
+    return OvSegment(q, 0, n).dot(zs);
 }
 
 // a . b over n values.
