@@ -206,9 +206,11 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       } else {
         const T* wk = W.col(k).data() + k + 1;
         T* zt = z.data() + k + 1;
+        const int next = nextOf(k + step);
+        const T* wa = next == end ? nullptr : W.col(next).data() + k + 1;  // the next pass's new reflector
         t = Coefficient(k, z, OvBlockedSum<T>(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) {
                           return OvUpdateDot<false, false>(kernel, zt + b0, static_cast<const T*>(nullptr), T(0),
-                                                           wk + b0, l, l);
+                                                           wk + b0, l, l, wa == nullptr ? wa : wa + b0);
                         }));
       }
       for (;;) {
@@ -235,9 +237,11 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         T* zn = z.data() + next + 1;
         const Eigen::Index shift = next - k;         // zn[i] is zt[i + shift]
         const Eigen::Index start = from - next - 1;  // k updates zn from zn[start] on
+        const int after = nextOf(next + step);
+        const T* wa = after == end ? nullptr : W.col(after).data() + next + 1;  // the next pass's new reflector
         const T dot = OvBlockedSum<T>(N - next - 1, [&](Eigen::Index b0, Eigen::Index l) {
           return OvUpdateDot<true, false>(kernel, zn + b0, wk + shift + b0, t, wn + b0, l,
-                                          std::max<Eigen::Index>(start - b0, 0));
+                                          std::max<Eigen::Index>(start - b0, 0), wa == nullptr ? wa : wa + b0);
         });
         k = next;
         t = Coefficient(k, z, dot);

@@ -161,10 +161,13 @@ struct OvLanes<4> {
   typedef double type __attribute__((vector_size(32)));
 };
 
-// W values to a register: 2 (the four lanes in two registers) or 4 (in one).
+// W values to a register: 2 (the four lanes in two registers) or 4 (in one). The summed vector
+// is asked for kReadAhead values ahead of the loop (it mostly comes from memory, the updated one
+// from the cache), and `ahead`, where given, at the loop's place: the vector a later pass reads.
+constexpr Eigen::Index kReadAhead = 512;
 template <int W, bool Update, bool Squares>
 __attribute__((always_inline)) inline double OvUpdateDotLanes(double* z, const double* w, double t, const double* q,
-                                                              Eigen::Index n, Eigen::Index from) {
+                                                              Eigen::Index n, Eigen::Index from, const double* ahead) {
   using V = typename OvLanes<W>::type;
   constexpr int K = 4 / W;
   const auto product = [&](Eigen::Index i) -> double {
@@ -212,6 +215,10 @@ __attribute__((always_inline)) inline double OvUpdateDotLanes(double* z, const d
   V acc[K] = {}, p[K] = {};
   group(0, acc);
   for (Eigen::Index c = 4; c < e2; c += 4) {
+    if ((c & 7) == 0) {  // once a cache line
+      if (c + kReadAhead < n) __builtin_prefetch((Squares ? z : q) + c + kReadAhead);
+      if (ahead != nullptr) __builtin_prefetch(ahead + c);
+    }
     group(c, p);
     for (int h = 0; h < K; ++h) acc[h] += p[h];
   }
@@ -227,15 +234,15 @@ __attribute__((always_inline)) inline double OvUpdateDotLanes(double* z, const d
 
 template <bool Update, bool Squares>
 __attribute__((flatten)) inline double OvUpdateDotLanes2(double* z, const double* w, double t, const double* q,
-                                                         Eigen::Index n, Eigen::Index from) {
-  return OvUpdateDotLanes<2, Update, Squares>(z, w, t, q, n, from);
+                                                         Eigen::Index n, Eigen::Index from, const double* ahead) {
+  return OvUpdateDotLanes<2, Update, Squares>(z, w, t, q, n, from, ahead);
 }
 #ifdef OV_LANE_KERNELS_AVX
 template <bool Update, bool Squares>
 __attribute__((target("avx"), flatten)) inline double OvUpdateDotLanes4(double* z, const double* w, double t,
                                                                         const double* q, Eigen::Index n,
-                                                                        Eigen::Index from) {
-  return OvUpdateDotLanes<4, Update, Squares>(z, w, t, q, n, from);
+                                                                        Eigen::Index from, const double* ahead) {
+  return OvUpdateDotLanes<4, Update, Squares>(z, w, t, q, n, from, ahead);
 }
 #endif
 #endif
@@ -278,18 +285,21 @@ OvBlockKernel OvBestBlockKernel() {
   return OvBlockKernel::Eigen;
 }
 
-// One block of a fused pass (see OvBlockKernel); `kind` must be offered for T.
+// One block of a fused pass (see OvBlockKernel); `kind` must be offered for T. `ahead` (n values,
+// or null) is read ahead for a later pass where the lane kernels run.
 template <bool Update, bool Squares, class T>
-T OvUpdateDot(OvBlockKernel kind, T* z, const T* w, T t, const T* q, Eigen::Index n, Eigen::Index from) {
+T OvUpdateDot(OvBlockKernel kind, T* z, const T* w, T t, const T* q, Eigen::Index n, Eigen::Index from,
+              const T* ahead = nullptr) {
   if constexpr (OvLaneKernelsMatchEigen<T>()) {
 #ifdef OV_LANE_KERNELS_AVX
-    if (kind == OvBlockKernel::Avx) return detail::OvUpdateDotLanes4<Update, Squares>(z, w, t, q, n, from);
+    if (kind == OvBlockKernel::Avx) return detail::OvUpdateDotLanes4<Update, Squares>(z, w, t, q, n, from, ahead);
 #endif
 #ifdef OV_LANE_KERNELS
-    if (kind == OvBlockKernel::Lanes) return detail::OvUpdateDotLanes2<Update, Squares>(z, w, t, q, n, from);
+    if (kind == OvBlockKernel::Lanes) return detail::OvUpdateDotLanes2<Update, Squares>(z, w, t, q, n, from, ahead);
 #endif
   }
   (void)kind;
+  (void)ahead;
   if constexpr (Update)
     if (from < n) OvSegment(z, from, n - from) -= t * OvSegment(w, from, n - from);
   const auto zs = OvSegment(static_cast<const T*>(z), 0, n);
