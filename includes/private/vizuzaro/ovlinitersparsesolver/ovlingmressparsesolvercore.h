@@ -261,7 +261,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // Turns w = A v_(j-1) (or M^-1 A v_(j-1)) into column j-1 of R and rotates g; returns the
     // residual estimate |g[j]|.
     T NewColumn(int j, Column& z) {
-      T squares = 0;  // |z[j..]|^2, taken in the last reflector's pass where that ends at j
+      T squares = 0;  // |z[j..]|^2, from the last reflector's pass when its tail starts at j
       const bool taken = j > 0 && ApplyReflectors(0, j - 1, 1, z, false, j, &squares);
       if (j < N) {
         using std::sqrt;
