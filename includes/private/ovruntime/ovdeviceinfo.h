@@ -18,6 +18,13 @@ OV_API void OvDetectCpuInfo(const OvCpuidProvider& provider, CPUINFO& record);
 // injected provider) and kept for the life of the process.
 OV_API const CPUINFO& OvHostCpuInfo();
 
+// Whether AVX instructions may run on this machine: the processor has them and the OS saves the
+// AVX state.
+inline bool OvHostRunsAvx() {
+  const CPUINFO& c = OvHostCpuInfo();
+  return c.hasAVX && c.osAVX;
+}
+
 }  // namespace Matrix
 }  // namespace ORVANE
 

@@ -200,13 +200,13 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       };
       int k = nextOf(first);
       if (k == end) return false;
+      int next = nextOf(k + step);
       T t;
       if (unit && k == first) {
         t = Coefficient(k, z, 0);  // z's tail is zero, and so is its dot with the reflector's
       } else {
         const T* wk = W.col(k).data() + k + 1;
         T* zt = z.data() + k + 1;
-        const int next = nextOf(k + step);
         const T* wa = next == end ? nullptr : W.col(next).data() + k + 1;  // the next pass's new reflector
         t = Coefficient(k, z, OvBlockedSum<T>(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) {
                           return OvUpdateDot<false, false>(kernel, zt + b0, static_cast<const T*>(nullptr), T(0),
@@ -215,7 +215,6 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       }
       for (;;) {
         z(k) -= d(k) * t;
-        const int next = nextOf(k + step);
         const T* wk = W.col(k).data() + k + 1;  // reflector k's tail, from position k + 1
         T* zt = z.data() + k + 1;
         if (next == end) {
@@ -244,6 +243,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
                                           std::max<Eigen::Index>(start - b0, 0), wa == nullptr ? wa : wa + b0);
         });
         k = next;
+        next = after;
         t = Coefficient(k, z, dot);
       }
     }

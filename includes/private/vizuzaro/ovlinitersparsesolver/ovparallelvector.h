@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ovruntime/ovdeviceinfo.h"
 #include "platform/oveigen.h"
 
 namespace ORVANE {
@@ -267,11 +268,7 @@ bool OvBlockKernelOffered(OvBlockKernel kind) {
   if (!OvLaneKernelsMatchEigen<T>()) return false;
   if (kind == OvBlockKernel::Lanes) return true;
 #ifdef OV_LANE_KERNELS_AVX
-  static const bool avx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;  // reported only when the OS has enabled the AVX state
-  }();
-  return avx;
+  return OvHostRunsAvx();
 #else
   return false;
 #endif

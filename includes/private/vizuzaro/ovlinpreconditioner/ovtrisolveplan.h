@@ -37,6 +37,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ovruntime/ovdeviceinfo.h"
 #include "vizuzaro/ovlinpreconditioner/ovcsrkernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -185,10 +186,7 @@ class OvTriSolvePlan {
   void UseAvx(bool on) { m_avx = on && AvxOffered(); }
   static bool AvxOffered() {
 #if OV_TRISOLVE_AVX
-    if constexpr (std::is_same_v<T, double>) {
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx");  // reported only when the OS has enabled the AVX state
-    }
+    if constexpr (std::is_same_v<T, double>) return OvHostRunsAvx();
 #endif
     return false;
   }
