@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -77,7 +79,8 @@ TEST_P(BlockedReduction, MatchesTheSerialBlockedSumAtEveryThreadCount) {
 
 // The fused block kernels of the GMRES reflector passes: every kind offered gives the update and
 // the partial of Eigen's expressions bit for bit, for every length (the lanes' remainders), start
-// of the update, and alignment of the arrays.
+// of the update, and alignment of the arrays. The writing forms (Assign) never read z[from..]
+// (NaN there here) and give what a zeroed z[from..] and the update give.
 TEST(FusedBlockKernels, EveryKindGivesEigensBits) {
 #if defined(__x86_64__) && defined(__GNUC__)
   ASSERT_TRUE(OvBlockKernelOffered<double>(OvBlockKernel::Lanes));  // the build's fast path is under test
@@ -85,17 +88,30 @@ TEST(FusedBlockKernels, EveryKindGivesEigensBits) {
   const std::vector<double> w0 = Values(5000, 0.73), q0 = Values(5000, 2.3), z0 = Values(5000, 1.37);
   const double t = -0.8123456789;
   int compared = 0;
-  for (const OvBlockKernel kind : {OvBlockKernel::Lanes, OvBlockKernel::Avx}) {
+  for (const OvBlockKernel kind : {OvBlockKernel::Eigen, OvBlockKernel::Lanes, OvBlockKernel::Avx}) {
     if (!OvBlockKernelOffered<double>(kind)) continue;
     for (const Eigen::Index n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 4095, 4096})
       for (const Eigen::Index from : {Eigen::Index(0), Eigen::Index(1), Eigen::Index(3), Eigen::Index(6), n})
         for (const int offset : {0, 1, 3})
-          for (const int form : {0, 1, 2}) {  // update and dot, update and squares, dot alone
+          // update and dot, update and squares, dot alone; the writing forms of the first two
+          for (const int form : {0, 1, 2, 3, 4}) {
+            if (kind == OvBlockKernel::Eigen && form < 3) continue;
             const double* w = w0.data() + offset + 2;
             const double* q = q0.data() + 1;
             std::vector<double> za(z0.begin() + offset, z0.begin() + offset + n), zb = za;
+            const Eigen::Index at = std::min(from, n);
+            if (form >= 3) {
+              std::fill(za.begin() + at, za.end(), 0.0);
+              std::fill(zb.begin() + at, zb.end(), std::numeric_limits<double>::quiet_NaN());
+            }
             double ra = 0, rb = 0;
-            if (form == 0) {
+            if (form == 3) {
+              ra = OvUpdateDot<true, false>(OvBlockKernel::Eigen, za.data(), w, t, q, n, at);
+              rb = OvUpdateDot<true, false, double, true>(kind, zb.data(), w, t, q, n, at);
+            } else if (form == 4) {
+              ra = OvUpdateDot<true, true>(OvBlockKernel::Eigen, za.data(), w, t, q, n, at);
+              rb = OvUpdateDot<true, true, double, true>(kind, zb.data(), w, t, q, n, at);
+            } else if (form == 0) {
               ra = OvUpdateDot<true, false>(OvBlockKernel::Eigen, za.data(), w, t, q, n, std::min(from, n));
               rb = OvUpdateDot<true, false>(kind, zb.data(), w, t, q, n, std::min(from, n));
             } else if (form == 1) {
@@ -109,7 +125,7 @@ TEST(FusedBlockKernels, EveryKindGivesEigensBits) {
                                           << " offset " << offset << " form " << form;
             ASSERT_EQ(std::memcmp(za.data(), zb.data(), sizeof(double) * static_cast<size_t>(n)), 0)
                 << "kind " << static_cast<int>(kind) << " n " << n << " from " << from << " form " << form;
-            ++compared;
+            if (kind != OvBlockKernel::Eigen) ++compared;
           }
   }
   if (compared == 0) GTEST_SKIP() << "no lane kernels in this build";

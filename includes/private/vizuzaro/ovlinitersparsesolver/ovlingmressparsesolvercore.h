@@ -150,8 +150,10 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
       s = Column::Zero(std::max(N, 1));
     }
 
+    // A cycle writes every entry of W it reads before it reads it (a reflector's tail when the
+    // reflector is built, d marking the reflectors built; R's column at its step), so W keeps
+    // the previous cycle's values.
     void Clear() {
-      W.setZero();
       d.setZero();
       g.setZero();
     }
@@ -159,15 +161,16 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // Builds the reflector P_k that maps v[k..] onto -beta e_k and returns beta. Without a
     // reflector (last row, or v[k..] = 0) P_k is the identity and beta = -v[k].
     T Reflect(const Column& v, int k) { return Reflect(v, k, OvNorm(v.data() + k, N - k), nullptr); }
-    // The same with |v[k..]| known; with tailDot, also the dot product of the new reflector's
-    // tail with v's (the one P_k applied to v takes), in the pass that writes the tail.
-    T Reflect(const Column& v, int k, T tailNorm, T* tailDot) {
+    // The same with |v[k..]| known (only whether it is 0 matters), and |v[k + 1..]|^2 where
+    // sigma2Known gives it as OvSquaredNorm takes it; with tailDot, also the dot product of the
+    // new reflector's tail with v's (the one P_k applied to v takes), in the pass that writes it.
+    T Reflect(const Column& v, int k, T tailNorm, T* tailDot, const T* sigma2Known = nullptr) {
       if (k == N - 1 || tailNorm == 0) {
         d(k) = 0;
         return -v(k);
       }
       const T a = v(k);
-      const T sigma2 = OvSquaredNorm(v.data() + k + 1, N - k - 1);
+      const T sigma2 = sigma2Known ? *sigma2Known : OvSquaredNorm(v.data() + k + 1, N - k - 1);
       T beta = std::sqrt(a * a + sigma2);
       if (a < 0) beta = -beta;
       const T h = std::sqrt(2 * (a * a + sigma2 + beta * a));
@@ -188,9 +191,11 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // z = P_k z for k = first, first + step, ..., last (step 1 or -1). Each reflector's update
     // of z shares one pass over z with the next reflector's dot product, block by block (the
     // dot's blocks, each updated before its partial is taken); the values are those of one
-    // reflector at a time, bit for bit. With `unit`, z is e_first on entry. Where the last
-    // reflector's tail starts at `squaresAt`, its pass also takes |z[squaresAt..]|^2 (in the
-    // blocks of that tail) into *squares, and the call returns true.
+    // reflector at a time, bit for bit. With `unit`, z is e_first on entry, of which only
+    // z[0..first] is stored: the first pass writes the tail instead of updating it (the values
+    // of a zero tail updated). Where the last reflector's tail starts at `squaresAt`, its pass
+    // also takes |z[squaresAt + 1..]|^2 (in the blocks of that range, as OvSquaredNorm takes it)
+    // into *squares, and the call returns true.
     bool ApplyReflectors(int first, int last, int step, Column& z, bool unit = false, int squaresAt = -1,
                          T* squares = nullptr) const {
       const int end = last + step;
@@ -199,10 +204,16 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         return i;
       };
       int k = nextOf(first);
+      if (unit && k != first) {  // P_first is the identity: z = e_first in full
+        T* tail = z.data() + first + 1;
+        OvForBlocks(N - first - 1, [&](Eigen::Index b0, Eigen::Index l) { OvSegment(tail, b0, l).setZero(); });
+        unit = false;
+      }
       if (k == end) return false;
       int next = nextOf(k + step);
       T t;
-      if (unit && k == first) {
+      bool assign = unit;  // this pass writes z[k + 1..] rather than updating it
+      if (unit) {
         t = Coefficient(k, z, 0);  // z's tail is zero, and so is its dot with the reflector's
       } else {
         const T* wk = W.col(k).data() + k + 1;
@@ -213,25 +224,35 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
                                                            wk + b0, l, l, wa == nullptr ? wa : wa + b0);
                         }));
       }
+      // z[p] - t w[p], or 0 - t w[p] where the pass writes the tail
+      const auto updated = [&](T zp, T tw) { return (assign ? T(0) : zp) - tw; };
       for (;;) {
         z(k) -= d(k) * t;
         const T* wk = W.col(k).data() + k + 1;  // reflector k's tail, from position k + 1
         T* zt = z.data() + k + 1;
         if (next == end) {
           if (k + 1 == squaresAt) {
-            *squares = OvBlockedSum<T>(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) {
-              return OvUpdateDot<true, true>(kernel, zt + b0, wk + b0, t, static_cast<const T*>(nullptr), l, 0);
-            });
+            *squares = 0;
+            if (k + 1 < N) {
+              zt[0] = updated(zt[0], t * wk[0]);
+              *squares = OvBlockedSum<T>(N - k - 2, [&](Eigen::Index b0, Eigen::Index l) {
+                const T* none = nullptr;
+                return assign ? OvUpdateDot<true, true, T, true>(kernel, zt + 1 + b0, wk + 1 + b0, t, none, l, 0)
+                              : OvUpdateDot<true, true, T, false>(kernel, zt + 1 + b0, wk + 1 + b0, t, none, l, 0);
+              });
+            }
             return true;
           }
-          OvForBlocks(N - k - 1,
-                      [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zt, b0, l) -= t * OvSegment(wk, b0, l); });
+          OvForBlocks(N - k - 1, [&](Eigen::Index b0, Eigen::Index l) {
+            if (assign) OvSegment(zt, b0, l).setZero();
+            OvSegment(zt, b0, l) -= t * OvSegment(wk, b0, l);
+          });
           return false;
         }
         // Positions up to the next reflector's leading one first (in ascending order), then the
         // rest of k's update inside the passes over the next one's tail.
         const int from = std::max(k + 1, next + 1);
-        for (int p = k + 1; p < from; ++p) z(p) -= t * wk[p - k - 1];
+        for (int p = k + 1; p < from; ++p) z(p) = updated(z(p), t * wk[p - k - 1]);
         const T* wn = W.col(next).data() + next + 1;
         T* zn = z.data() + next + 1;
         const Eigen::Index shift = next - k;         // zn[i] is zt[i + shift]
@@ -239,9 +260,12 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         const int after = nextOf(next + step);
         const T* wa = after == end ? nullptr : W.col(after).data() + next + 1;  // the next pass's new reflector
         const T dot = OvBlockedSum<T>(N - next - 1, [&](Eigen::Index b0, Eigen::Index l) {
-          return OvUpdateDot<true, false>(kernel, zn + b0, wk + shift + b0, t, wn + b0, l,
-                                          std::max<Eigen::Index>(start - b0, 0), wa == nullptr ? wa : wa + b0);
+          const Eigen::Index at = std::max<Eigen::Index>(start - b0, 0);
+          const T* ahead = wa == nullptr ? wa : wa + b0;
+          return assign ? OvUpdateDot<true, false, T, true>(kernel, zn + b0, wk + shift + b0, t, wn + b0, l, at, ahead)
+                        : OvUpdateDot<true, false, T, false>(kernel, zn + b0, wk + shift + b0, t, wn + b0, l, at, ahead);
         });
+        assign = false;
         k = next;
         next = after;
         t = Coefficient(k, z, dot);
@@ -250,10 +274,9 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // 2 (d_k z_k + w_k . z_tail), the multiple of reflector k's vector that P_k takes off z.
     T Coefficient(int k, const Column& z, T tailDot) const { return 2 * (d(k) * z(k) + tailDot); }
 
-    // z = P_0 P_1 ... P_k e_k, the k-th basis vector.
+    // z = P_0 P_1 ... P_k e_k, the k-th basis vector (the first reflector's pass writes z[k + 1..]).
     void BasisVector(int k, Column& z) const {
-      T* zp = z.data();
-      OvForBlocks(z.size(), [&](Eigen::Index b0, Eigen::Index l) { OvSegment(zp, b0, l).setZero(); });
+      std::fill(z.data(), z.data() + k, T(0));
       z(k) = 1;
       ApplyReflectors(k, 0, -1, z, true);
     }
@@ -261,14 +284,14 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
     // Turns w = A v_(j-1) (or M^-1 A v_(j-1)) into column j-1 of R and rotates g; returns the
     // residual estimate |g[j]|.
     T NewColumn(int j, Column& z) {
-      T squares = 0;  // |z[j..]|^2, from the last reflector's pass when its tail starts at j
+      T squares = 0;  // |z[j + 1..]|^2, from the last reflector's pass when its tail starts at j
       const bool taken = j > 0 && ApplyReflectors(0, j - 1, 1, z, false, j, &squares);
       if (j < N) {
         using std::sqrt;
-        const T tailNorm = taken ? sqrt(squares) : OvNorm(z.data() + j, N - j);
+        const T tailNorm = taken ? sqrt(z(j) * z(j) + squares) : OvNorm(z.data() + j, N - j);
         if (tailNorm > tiny) {
           T tailDot = 0;
-          (void)Reflect(z, j, tailNorm, &tailDot);
+          (void)Reflect(z, j, tailNorm, &tailDot, taken ? &squares : nullptr);
           // z = P_j z, of which only z[0..j] is read from here on: the tail's update is left out
           if (d(j) != 0) z(j) -= d(j) * Coefficient(j, z, tailDot);
         }

@@ -133,7 +133,8 @@ Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, 1>> OvSegment(T* v, Eigen::Index beg
 }
 
 // Fused block kernels: z[i] -= t w[i] for from <= i < n (with Update), then the block's partial,
-// the sum over [0, n) of q[i] z[i] (or of z[i]^2 with Squares). `Eigen` computes them as Eigen's
+// the sum over [0, n) of q[i] z[i] (or of z[i]^2 with Squares). With Assign, z[from..n) is taken
+// as zero and not read: z[i] = 0 - t w[i], the bits that a zeroed z and the update give. `Eigen` computes them as Eigen's
 // expressions do, an update and then a sum. Where Eigen sums doubles in two-value packets (SSE2,
 // NEON), the lane kernels take every product in its order in one loop over the block: four
 // running lanes from the block's first value (in two two-value registers, or in one AVX
@@ -166,16 +167,18 @@ struct OvLanes<4> {
 // is asked for kReadAhead values ahead of the loop (it mostly comes from memory, the updated one
 // from the cache), and `ahead`, where given, at the loop's place: the vector a later pass reads.
 constexpr Eigen::Index kReadAhead = 512;
-template <int W, bool Update, bool Squares>
+template <int W, bool Update, bool Squares, bool Assign>
 __attribute__((always_inline)) inline double OvUpdateDotLanes(double* z, const double* w, double t, const double* q,
                                                               Eigen::Index n, Eigen::Index from, const double* ahead) {
   using V = typename OvLanes<W>::type;
   constexpr int K = 4 / W;
   const auto product = [&](Eigen::Index i) -> double {
-    double zi = z[i];
+    double zi;
     if (Update && i >= from) {
-      zi -= t * w[i];
+      zi = (Assign ? 0.0 : z[i]) - t * w[i];
       z[i] = zi;
+    } else {
+      zi = z[i];
     }
     return (Squares ? zi : q[i]) * zi;
   };
@@ -195,8 +198,8 @@ __attribute__((always_inline)) inline double OvUpdateDotLanes(double* z, const d
       return;
     }
     for (int h = 0; h < K; ++h) {
-      V zv;
-      std::memcpy(&zv, z + c + h * W, sizeof zv);
+      V zv = {};
+      if (!(Update && Assign)) std::memcpy(&zv, z + c + h * W, sizeof zv);
       if (Update) {
         V wv;
         std::memcpy(&wv, w + c + h * W, sizeof wv);
@@ -233,17 +236,17 @@ __attribute__((always_inline)) inline double OvUpdateDotLanes(double* z, const d
   return r;
 }
 
-template <bool Update, bool Squares>
+template <bool Update, bool Squares, bool Assign>
 __attribute__((flatten)) inline double OvUpdateDotLanes2(double* z, const double* w, double t, const double* q,
                                                          Eigen::Index n, Eigen::Index from, const double* ahead) {
-  return OvUpdateDotLanes<2, Update, Squares>(z, w, t, q, n, from, ahead);
+  return OvUpdateDotLanes<2, Update, Squares, Assign>(z, w, t, q, n, from, ahead);
 }
 #ifdef OV_LANE_KERNELS_AVX
-template <bool Update, bool Squares>
+template <bool Update, bool Squares, bool Assign>
 __attribute__((target("avx"), flatten)) inline double OvUpdateDotLanes4(double* z, const double* w, double t,
                                                                         const double* q, Eigen::Index n,
                                                                         Eigen::Index from, const double* ahead) {
-  return OvUpdateDotLanes<4, Update, Squares>(z, w, t, q, n, from, ahead);
+  return OvUpdateDotLanes<4, Update, Squares, Assign>(z, w, t, q, n, from, ahead);
 }
 #endif
 #endif
@@ -284,21 +287,26 @@ OvBlockKernel OvBestBlockKernel() {
 
 // One block of a fused pass (see OvBlockKernel); `kind` must be offered for T. `ahead` (n values,
 // or null) is read ahead for a later pass where the lane kernels run.
-template <bool Update, bool Squares, class T>
+template <bool Update, bool Squares, class T, bool Assign = false>
 T OvUpdateDot(OvBlockKernel kind, T* z, const T* w, T t, const T* q, Eigen::Index n, Eigen::Index from,
               const T* ahead = nullptr) {
+  static_assert(Update || !Assign, "Assign is a form of the update");
   if constexpr (OvLaneKernelsMatchEigen<T>()) {
 #ifdef OV_LANE_KERNELS_AVX
-    if (kind == OvBlockKernel::Avx) return detail::OvUpdateDotLanes4<Update, Squares>(z, w, t, q, n, from, ahead);
+    if (kind == OvBlockKernel::Avx) return detail::OvUpdateDotLanes4<Update, Squares, Assign>(z, w, t, q, n, from, ahead);
 #endif
 #ifdef OV_LANE_KERNELS
-    if (kind == OvBlockKernel::Lanes) return detail::OvUpdateDotLanes2<Update, Squares>(z, w, t, q, n, from, ahead);
+    if (kind == OvBlockKernel::Lanes) return detail::OvUpdateDotLanes2<Update, Squares, Assign>(z, w, t, q, n, from, ahead);
 #endif
   }
   (void)kind;
   (void)ahead;
-  if constexpr (Update)
-    if (from < n) OvSegment(z, from, n - from) -= t * OvSegment(w, from, n - from);
+  if constexpr (Update) {
+    if (from < n) {
+      if constexpr (Assign) OvSegment(z, from, n - from).setZero();
+      OvSegment(z, from, n - from) -= t * OvSegment(w, from, n - from);
+    }
+  }
   const auto zs = OvSegment(static_cast<const T*>(z), 0, n);
   if constexpr (Squares)
     return zs.squaredNorm();
