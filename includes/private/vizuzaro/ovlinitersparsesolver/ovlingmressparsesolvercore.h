@@ -236,9 +236,7 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
             if (k + 1 < N) {
               zt[0] = updated(zt[0], t * wk[0]);
               *squares = OvBlockedSum<T>(N - k - 2, [&](Eigen::Index b0, Eigen::Index l) {
-                const T* none = nullptr;
-                return assign ? OvUpdateDot<true, true, T, true>(kernel, zt + 1 + b0, wk + 1 + b0, t, none, l, 0)
-                              : OvUpdateDot<true, true, T, false>(kernel, zt + 1 + b0, wk + 1 + b0, t, none, l, 0);
+                return PassBlock<true>(assign, zt + 1 + b0, wk + 1 + b0, t, nullptr, l, 0, nullptr);
               });
             }
             return true;
@@ -260,16 +258,21 @@ class OvLinGMRESSparseSolverCore : public OvLinIterSparseSolverCore<T, I> {
         const int after = nextOf(next + step);
         const T* wa = after == end ? nullptr : W.col(after).data() + next + 1;  // the next pass's new reflector
         const T dot = OvBlockedSum<T>(N - next - 1, [&](Eigen::Index b0, Eigen::Index l) {
-          const Eigen::Index at = std::max<Eigen::Index>(start - b0, 0);
-          const T* ahead = wa == nullptr ? wa : wa + b0;
-          return assign ? OvUpdateDot<true, false, T, true>(kernel, zn + b0, wk + shift + b0, t, wn + b0, l, at, ahead)
-                        : OvUpdateDot<true, false, T, false>(kernel, zn + b0, wk + shift + b0, t, wn + b0, l, at, ahead);
+          return PassBlock<false>(assign, zn + b0, wk + shift + b0, t, wn + b0, l, std::max<Eigen::Index>(start - b0, 0),
+                                  wa == nullptr ? wa : wa + b0);
         });
         assign = false;
         k = next;
         next = after;
         t = Coefficient(k, z, dot);
       }
+    }
+    // One block of an updating pass (OvUpdateDot), in its writing form where `assign`.
+    template <bool Squares>
+    T PassBlock(bool assign, T* z, const T* w, T t, const T* q, Eigen::Index n, Eigen::Index from,
+                const T* ahead) const {
+      return assign ? OvUpdateDot<true, Squares, T, true>(kernel, z, w, t, q, n, from, ahead)
+                    : OvUpdateDot<true, Squares, T, false>(kernel, z, w, t, q, n, from, ahead);
     }
     // 2 (d_k z_k + w_k . z_tail), the multiple of reflector k's vector that P_k takes off z.
     T Coefficient(int k, const Column& z, T tailDot) const { return 2 * (d(k) * z(k) + tailDot); }
