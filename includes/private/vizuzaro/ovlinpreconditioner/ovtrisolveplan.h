@@ -23,15 +23,16 @@
 // lays the rows out again for it, each thread's blocks of all levels one after another, so that
 // a thread streams one stretch of memory (a later apply on another team lays them out anew);
 // a large plan applied on one thread keeps its rows in the sweep's own order from its second
-// apply on. Every row is computed exactly as the
-// serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same order, so the
-// result is bit for bit the same at every thread count.
+// apply on. Rows kept as runs ask for their values ahead of the sums. Every row is computed
+// exactly as the serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same
+// order, so the result is bit for bit the same at every thread count.
 
 #include <omp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <type_traits>
@@ -573,8 +574,11 @@ class OvTriSolvePlan {
     const unsigned char* width = m_width.data();
     const I* row = m_row.data();
     const T* pivot = m_pivot.data();
+    const I* start = m_start.data();
+    AheadOf ahead(v, m_val.data() + m_val.size());
     for (I k = begin; k < end;) {
       const int w = width[k];
+      ahead.Fetch(m_val.data() + start[k + (w > 1 ? w : 1)]);
       if (prefetch && w > 1 && k + w < end) PrefetchInputs<step>(k + w, y);
       switch (w) {
         case 2: v = SolveNode<2, unit, step, avx>(k, v, x, y); k += 2; continue;
@@ -596,6 +600,31 @@ class OvTriSolvePlan {
       ++k;
     }
   }
+  // Asks for an array's stream kAheadBytes ahead of the entries being summed: the hardware's
+  // own prefetch leaves a core waiting for memory when the other cores (or other work on the
+  // machine) load the memory bus. Fetch(e) asks for everything up to e + kAheadBytes, within
+  // the array. (Rows kept as runs are long enough to pay for it; the short rows kept entry by
+  // entry, such as a 7-point stencil's, run slower with it.)
+  static constexpr std::uintptr_t kAheadBytes = 2048;
+  class AheadOf {
+   public:
+    template <class E>
+    AheadOf(const E* from, const E* arrayEnd)
+        : m_next(Address(from) + kAheadBytes), m_last(Address(arrayEnd)) {}
+    template <class E>
+    [[gnu::always_inline]] inline void Fetch(const E* upTo) {
+      const std::uintptr_t want = std::min(Address(upTo) + kAheadBytes, m_last);
+      for (; m_next < want; m_next += 64) __builtin_prefetch(reinterpret_cast<const void*>(m_next), 0, 0);
+    }
+
+   private:
+    template <class E>
+    static std::uintptr_t Address(const E* p) {
+      return reinterpret_cast<std::uintptr_t>(p);
+    }
+    std::uintptr_t m_next, m_last;
+  };
+
   // Asks for the values of y that position k reads, ends of each run.
   template <int step>
   [[gnu::always_inline]] inline void PrefetchInputs(I k, const T* y) const {
