@@ -210,9 +210,11 @@ class OvTriSolvePlan {
   void Apply(const T* x, T* y, OvDiagonal diagonal) { Apply(x, y, diagonal, omp_get_max_threads()); }
 
   // The same on at most `threads` threads. Each thread takes its block of every stage; before a
-  // block it waits only for the threads that own rows the block reads, until they have finished
-  // the stage those rows lie in (a barrier between the levels, narrowed to the threads that
-  // matter, so that a late thread holds up only its neighbours).
+  // block it waits only for the threads that own rows the block reads, until they have solved
+  // the rows of the stage those rows lie in that other threads read (a barrier between the
+  // levels, narrowed to the threads and rows that matter, so that a late thread holds up only
+  // its neighbours, and them only while it solves the rows they read). A block of a shared
+  // stage solves those rows first, then tells the others, then solves the rest.
   void Apply(const T* x, T* y, OvDiagonal diagonal, int threads) {
     const bool unit = diagonal == OvDiagonal::Unit;
     threads = std::min(threads, MaxTeam());
@@ -238,9 +240,11 @@ class OvTriSolvePlan {
           if (rows == 0) continue;
           for (I w = plan.waitStart[block]; w < plan.waitStart[block + 1]; ++w)
             WaitFor(plan.progress[plan.waits[w].thread].stage, plan.waits[w].stage);
-          const I begin = m_blockStart[block];
-          SolveRows(begin, begin + rows, x, y, unit, true);
+          // the rows other threads read first; once they are done, the others may go on
+          const I begin = m_blockStart[block], exported = plan.exported[block];
+          SolveRows(begin, begin + exported, x, y, unit, true);
           plan.progress[t].stage.store(static_cast<I>(s), std::memory_order_release);
+          if (exported < rows) SolveRows(begin + exported, begin + rows, x, y, unit, true);
         }
       }
     }
@@ -262,6 +266,11 @@ class OvTriSolvePlan {
     std::vector<I> bound;      // block (s, t) spans [bound[s team + t], bound[s team + t + 1])
     std::vector<I> waitStart;  // block (s, t) waits for waits[waitStart[s team + t] ...]
     std::vector<Wait> waits;
+    // The rows of block b that other threads read are its first exported[b] in the layout for
+    // the team (all of them in a stage of one thread, whose rows read one another); the rows
+    // (level order) that other threads read, until the layout is made.
+    std::vector<I> exported;
+    std::vector<bool> read;
     std::unique_ptr<Progress[]> progress;
   };
 
@@ -286,16 +295,35 @@ class OvTriSolvePlan {
   // place in the layout of each position.
   void LayOutFor(int team) {
     KeepLevelOrder();
-    const Schedule& plan = ScheduleFor(team);
+    Schedule& plan = ScheduleFor(team);
     const size_t stages = m_stages.size(), teamSize = static_cast<size_t>(team);
     std::vector<I> order;  // the positions in their new places
     order.reserve(static_cast<size_t>(m_rows));
     m_blockStart.assign(stages * teamSize, I(0));
+    plan.exported.assign(stages * teamSize, I(0));
     for (size_t t = 0; t < teamSize; ++t)
       for (size_t st = 0; st < stages; ++st) {
         const size_t b = st * teamSize + t;
+        const I begin = plan.bound[b], end = plan.bound[b + 1];
         m_blockStart[b] = static_cast<I>(order.size());
-        for (I k = plan.bound[b]; k < plan.bound[b + 1]; ++k) order.push_back(k);
+        if (!m_stages[st].shared) {
+          for (I k = begin; k < end; ++k) order.push_back(k);
+          plan.exported[b] = end - begin;
+          continue;
+        }
+        // the rows of one level are independent: the groups other threads read first, each
+        // group's rows together and in order
+        for (int pass = 0; pass < 2; ++pass) {
+          for (I k = begin; k < end;) {
+            I next = k + 1;
+            bool read = plan.read[static_cast<size_t>(k)];
+            for (; next < end && !GroupStartsAt(next); ++next) read = read || plan.read[static_cast<size_t>(next)];
+            if (read == (pass == 0))
+              for (I q = k; q < next; ++q) order.push_back(q);
+            k = next;
+          }
+          if (pass == 0) plan.exported[b] = static_cast<I>(order.size()) - m_blockStart[b];
+        }
       }
     Permute(order);
     m_layoutTeam = team;
@@ -438,6 +466,7 @@ class OvTriSolvePlan {
     // Each block waits for the latest stage of every other thread it reads, unless an earlier
     // block of the same thread already waited for that much.
     plan.waitStart.assign(stages * teamSize + 1, I(0));
+    plan.read.assign(static_cast<size_t>(m_rows), false);
     std::vector<I> need(teamSize), waited(teamSize * teamSize, I(-1));
     for (size_t s = 0; s < stages; ++s)
       for (int t = 0; t < team; ++t) {
@@ -447,7 +476,10 @@ class OvTriSolvePlan {
           ForEachColumn(k, [&](I j) {
             const I at = positionOf[j];
             const int u = owner[at];
-            if (u != t) need[u] = std::max(need[u], stageOf[at]);
+            if (u != t) {
+              need[u] = std::max(need[u], stageOf[at]);
+              plan.read[static_cast<size_t>(at)] = true;
+            }
           });
         for (int u = 0; u < team; ++u) {
           I& done = waited[static_cast<size_t>(t) * teamSize + u];
