@@ -61,8 +61,8 @@ class OvHostOperator final : public OvLinearOperator<T> {
 // From the second product on, a matrix whose consecutive rows share their columns (the unknowns
 // of one node of a mesh) is multiplied a node at a time: the node's columns are read once, as
 // runs of consecutive columns, for all its rows, each row keeping its own sum in its own order,
-// and the next node's values are prefetched (the rows' value streams side by side defeat the
-// hardware's prefetch otherwise). That reads about a quarter of the index bytes and keeps
+// and the values of a node a few ahead are prefetched (the rows' value streams side by side
+// defeat the hardware's prefetch otherwise). That reads about a quarter of the index bytes and keeps
 // several independent sums in flight. Matrices without such rows keep the plain row loop.
 // Not for concurrent use of one kernel from several threads (the prepared form is built on a
 // call).
@@ -75,6 +75,10 @@ class OvCsrProductKernel {
   static constexpr int kPartsPerThread = 4;
   // At most this many rows form a node.
   static constexpr int kMaxNodeRows = 4;
+  // The node whose values are asked for while a node is multiplied: this many ahead (on a
+  // 3-D elasticity matrix, 3 nodes, about 6 KB, took 10 to 18 % off the product against the
+  // next node, at 1 and at 8 threads).
+  static constexpr OvInt64 kPrefetchNodes = 3;
 
   OvCsrProductKernel() = default;
   // outer: rows + 1 row starts; counts: the rows' entry counts of an uncompressed matrix, or null.
@@ -243,11 +247,14 @@ class OvCsrProductKernel {
     OvInt64 row = lead;
     for (; g < count && nodes.first[static_cast<size_t>(g) + 1] <= last; ++g) {
       const OvInt64 next = nodes.first[static_cast<size_t>(g) + 1];
-      if (g + 1 < count) {
-        // the next node's values, from its first row's start to its last row's end (written
-        // here: g++ drops a call to a function that only prefetches, taking it for pure)
-        const char* p = reinterpret_cast<const char*>(m_values + Begin(next));
-        const OvInt64 bytes = (End(nodes.first[static_cast<size_t>(g) + 2] - 1) - Begin(next)) * static_cast<OvInt64>(sizeof(T));
+      if (g + kPrefetchNodes < count) {
+        // the values of the node kPrefetchNodes ahead, from its first row's start to its last
+        // row's end (written here: g++ drops a call to a function that only prefetches, taking
+        // it for pure)
+        const OvInt64 ahead = nodes.first[static_cast<size_t>(g) + kPrefetchNodes];
+        const char* p = reinterpret_cast<const char*>(m_values + Begin(ahead));
+        const OvInt64 bytes =
+            (End(nodes.first[static_cast<size_t>(g) + kPrefetchNodes + 1] - 1) - Begin(ahead)) * static_cast<OvInt64>(sizeof(T));
         for (OvInt64 b = 0; b < bytes; b += 64) __builtin_prefetch(p + b, 0, 0);
       }
       switch (next - row) {
