@@ -637,7 +637,7 @@ class OvTriSolvePlan {
   // machine) load the memory bus. Fetch(e) asks for everything up to e + kAheadBytes, within
   // the array. (Rows kept as runs are long enough to pay for it; the short rows kept entry by
   // entry, such as a 7-point stencil's, run slower with it.)
-  static constexpr std::uintptr_t kAheadBytes = 2048;
+  static constexpr std::uintptr_t kAheadBytes = 6144;
   class AheadOf {
    public:
     template <class E>
