@@ -62,8 +62,8 @@ class OvHostOperator final : public OvLinearOperator<T> {
 // of one node of a mesh) is multiplied a node at a time: the node's columns are read once, as
 // runs of consecutive columns, for all its rows, each row keeping its own sum in its own order,
 // and the values of a node a few ahead are prefetched (the rows' value streams side by side
-// defeat the hardware's prefetch otherwise). That reads about a quarter of the index bytes and keeps
-// several independent sums in flight. Matrices without such rows keep the plain row loop.
+// defeat the hardware's prefetch otherwise). That reads about a quarter of the index bytes and
+// keeps several independent sums in flight. Matrices without such rows keep the plain row loop.
 // Not for concurrent use of one kernel from several threads (the prepared form is built on a
 // call).
 template <class T, class I>

@@ -135,11 +135,11 @@ Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, 1>> OvSegment(T* v, Eigen::Index beg
 // Fused block kernels: z[i] -= t w[i] for from <= i < n (with Update), then the block's partial,
 // the sum over [0, n) of q[i] z[i] (or of z[i]^2 with Squares). With Assign, z[from..n) is taken
 // as zero and not read: z[i] = 0 - t w[i], the bits that a zeroed z and the update give.
-// `Eigen` computes them as Eigen's expressions do, an update and then a sum. Where Eigen sums doubles in two-value packets (SSE2,
-// NEON), the lane kernels take every product in its order in one loop over the block: four
-// running lanes from the block's first value (in two two-value registers, or in one AVX
-// register), lanes 0 + 2 and 1 + 3, a last pair, the two halves, a last odd value. So every kind
-// gives the same bits.
+// `Eigen` computes them as Eigen's expressions do, an update and then a sum. Where Eigen sums
+// doubles in two-value packets (SSE2, NEON), the lane kernels take every product in its order
+// in one loop over the block: four running lanes from the block's first value (in two
+// two-value registers, or in one AVX register), lanes 0 + 2 and 1 + 3, a last pair, the two
+// halves, a last odd value. So every kind gives the same bits.
 enum class OvBlockKernel { Eigen, Lanes, Avx };
 
 #if defined(__GNUC__) && !defined(EIGEN_DONT_VECTORIZE) && EIGEN_UNALIGNED_VECTORIZE

@@ -267,8 +267,8 @@ class OvTriSolvePlan {
     std::vector<I> waitStart;  // block (s, t) waits for waits[waitStart[s team + t] ...]
     std::vector<Wait> waits;
     // The rows of block b that other threads read are its first exported[b] in the layout for
-    // the team (all of them in a stage of one thread, whose rows read one another); the rows
-    // (level order) that other threads read, until the layout is made.
+    // the team (all of them in a stage of one thread, whose rows read one another); read marks
+    // those rows (level order), from which each layout for the team puts them first.
     std::vector<I> exported;
     std::vector<bool> read;
     std::unique_ptr<Progress[]> progress;
@@ -632,28 +632,22 @@ class OvTriSolvePlan {
       ++k;
     }
   }
-  // Asks for an array's stream kAheadBytes ahead of the entries being summed: the hardware's
-  // own prefetch leaves a core waiting for memory when the other cores (or other work on the
+  // Asks for the values kAheadBytes ahead of the entries being summed: the hardware's own
+  // prefetch leaves a core waiting for memory when the other cores (or other work on the
   // machine) load the memory bus. Fetch(e) asks for everything up to e + kAheadBytes, within
   // the array. (Rows kept as runs are long enough to pay for it; the short rows kept entry by
   // entry, such as a 7-point stencil's, run slower with it.)
   static constexpr std::uintptr_t kAheadBytes = 6144;
   class AheadOf {
    public:
-    template <class E>
-    AheadOf(const E* from, const E* arrayEnd)
-        : m_next(Address(from) + kAheadBytes), m_last(Address(arrayEnd)) {}
-    template <class E>
-    [[gnu::always_inline]] inline void Fetch(const E* upTo) {
+    AheadOf(const T* from, const T* arrayEnd) : m_next(Address(from) + kAheadBytes), m_last(Address(arrayEnd)) {}
+    [[gnu::always_inline]] inline void Fetch(const T* upTo) {
       const std::uintptr_t want = std::min(Address(upTo) + kAheadBytes, m_last);
       for (; m_next < want; m_next += 64) __builtin_prefetch(reinterpret_cast<const void*>(m_next), 0, 0);
     }
 
    private:
-    template <class E>
-    static std::uintptr_t Address(const E* p) {
-      return reinterpret_cast<std::uintptr_t>(p);
-    }
+    static std::uintptr_t Address(const T* p) { return reinterpret_cast<std::uintptr_t>(p); }
     std::uintptr_t m_next, m_last;
   };
 
