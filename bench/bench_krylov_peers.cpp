@@ -12,7 +12,10 @@
 // solve). Each repeat runs PETSc's solve and then the library's at every thread count, so that a
 // change in the load of a shared machine falls on both; the last column (paired) is the median
 // over the repeats of the library's time per iteration over PETSc's in the same repeat, the
-// ratio to go by on a busy machine. A plain program, not Google Benchmark: each solve takes
+// ratio to go by on a busy machine. With several thread counts, each measurement also prints the
+// median gain of each count over the first, beside the gain of a plain memory read timed right
+// after each solve at the same count: on a machine whose memory is shared, the most a solve that
+// streams its matrix can gain at that moment. A plain program, not Google Benchmark: each solve takes
 // seconds, a table reads better.
 //
 // Flags (all optional):
@@ -30,6 +33,7 @@
 //   --pin                 bind OpenMP thread i to the i-th allowed CPU (nothing is bound otherwise)
 //   --petsc-blas-threads=N  OpenBLAS threads under PETSc's vector operations (default 1)
 //   --samples             also print every repeat's ms per iteration (PETSc's, then the library's)
+//                         and the memory read rates (GB/s) timed beside the library's solves
 // Example: bench_krylov_peers --e=44 --repeats=3 --threads=1,8 --solvers=pcg --eigen=cg-ic
 
 #include <omp.h>
@@ -43,6 +47,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,7 +204,37 @@ struct Sample {
   double fact = 0, solve = 0;
   double relres = 0;
   std::string status;
+  double readRate = 0;  // GB/s of a plain read at the solve's thread count, timed right after it
 };
+
+// The rate at which `threads` threads (bound as the solve was) read an array far larger than the
+// last-level cache: the median of three reads. A solve whose time goes to streaming its matrix
+// and factors gains at most the ratio of the rates at two thread counts, taken at the same time.
+double MemoryReadRate(int threads) {
+  constexpr long kLength = 1L << 25;  // 256 MB
+  static const std::unique_ptr<double[]> data = [] {
+    std::unique_ptr<double[]> d(new double[kLength]);
+#pragma omp parallel for schedule(static)
+    for (long i = 0; i < kLength; ++i) d[i] = 1.0;
+    return d;
+  }();
+  const double* a = data.get();
+  std::vector<double> rates;
+  for (int k = 0; k < 3; ++k) {
+    double sum = 0;
+    const auto t0 = Clock::now();
+    // eight independent sums per thread, so that one thread is held by memory and not by the
+    // latency of one chain of additions
+#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : sum)
+    for (long i = 0; i < kLength; i += 8)
+      sum += ((a[i] + a[i + 1]) + (a[i + 2] + a[i + 3])) + ((a[i + 4] + a[i + 5]) + (a[i + 6] + a[i + 7]));
+    const double seconds = Since(t0);
+    if (sum != static_cast<double>(kLength)) std::printf("memory read: wrong sum\n");
+    rates.push_back(8.0 * kLength / seconds / 1e9);
+  }
+  std::sort(rates.begin(), rates.end());
+  return rates[1];
+}
 
 // The row of the medians of a measurement's samples.
 Row Summarise(Row row, const std::vector<Sample>& samples) {
@@ -248,6 +283,29 @@ void PrintSamples(const std::vector<Sample>& peer, const std::vector<std::vector
   };
   if (!peer.empty()) line("PETSc ms/it", peer);
   for (size_t k = 0; k < lib.size(); ++k) line(("ov " + std::to_string(threads[k]) + " thr").c_str(), lib[k]);
+  for (size_t k = 0; k < lib.size(); ++k) {
+    std::printf("       %-12s", ("read " + std::to_string(threads[k]) + " thr").c_str());
+    for (const Sample& s : lib[k]) std::printf(" %8.2f", s.readRate);
+    std::printf("\n");
+  }
+}
+
+// Per thread count beyond the first: the median over the repeats of the first count's solve time
+// over this count's in the same repeat (the gain), and the same ratio of the memory read rates
+// timed beside the solves (the most a solve bound by memory can gain at that moment).
+void PrintGains(const std::vector<std::vector<Sample>>& lib, const std::vector<int>& threads) {
+  for (size_t k = 1; k < lib.size(); ++k) {
+    std::vector<double> gain, readGain, base, rate;
+    for (size_t r = 0; r < lib[0].size() && r < lib[k].size(); ++r) {
+      if (lib[k][r].solve > 0) gain.push_back(lib[0][r].solve / lib[k][r].solve);
+      if (lib[0][r].readRate > 0) readGain.push_back(lib[k][r].readRate / lib[0][r].readRate);
+      base.push_back(lib[0][r].readRate);
+      rate.push_back(lib[k][r].readRate);
+    }
+    if (gain.empty() || readGain.empty()) continue;
+    std::printf("       %d -> %d thr: solve gain %.2f; memory read %.1f -> %.1f GB/s, gain %.2f\n", threads[0],
+                threads[k], Median(gain), Median(base), Median(rate), Median(readGain));
+  }
 }
 
 void PrintHeader() {
@@ -408,6 +466,7 @@ int main(int argc, char** argv) {
           for (size_t k = 0; k < libSamples.size(); ++k) {
             if (o.pin) PinThreads(o.threads[k]);
             libSamples[k].push_back(LibrarySolve(A, csr, rhs, solver, precond, o.threads[k]));
+            libSamples[k].back().readRate = MemoryReadRate(o.threads[k]);
           }
         }
         if (!peerSamples.empty()) {
@@ -421,6 +480,7 @@ int main(int argc, char** argv) {
           row.pairedPerIt = PairedPerIteration(libSamples[k], peerSamples);
           PrintRow(row, petsc);
         }
+        PrintGains(libSamples, o.threads);
         if (o.samples) PrintSamples(peerSamples, libSamples, o.threads);
       }
   }
