@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "OvCSRMatrix.h"
 #include "OvDenseVector.h"
@@ -339,6 +342,32 @@ TEST_F(SweepPlanThreads, PreconditionersGiveTheSameBitsAtEveryThreadCount) {
     ExpectThreadCountIndependent<OvLinSORSparsePrecond<double, int>>(a, "SOR" + shape, true);
     ExpectThreadCountIndependent<OvLinGSSparsePrecond<double, int>>(a, "GS" + shape, true);
   }
+}
+
+// A plan whose team is smaller than the one asked for (a 2-D grid has many levels for its rows)
+// keeps the threads of the larger regions around it: alternated with regions of the full team,
+// its applies run on the same threads throughout. An OpenMP runtime that ends the threads a
+// smaller region leaves out would start new ones for every region after an apply, and a new
+// thread starts bound to the processor of the thread that starts it.
+TEST_F(SweepPlanThreads, ApplyKeepsTheThreadsOfTheTeam) {
+  const Csr a = Laplacian2D(150);
+  Plan plan;
+  plan.Build(ViewOf(a), OvTriangle::Lower);
+  ASSERT_TRUE(plan.RunsParallel());
+  ASSERT_LT(plan.MaxTeam(), 8);
+  const std::vector<double> x = Rhs(a.rows);
+  const std::vector<double> want = PlanSolve(plan, true, x, false, 1);
+  std::set<long> threads;
+  for (int round = 0; round < 6; ++round) {
+#pragma omp parallel num_threads(8)
+    {
+      const long id = static_cast<long>(syscall(SYS_gettid));
+#pragma omp critical
+      threads.insert(id);
+    }
+    ExpectSameBits(PlanSolve(plan, true, x, false, 8), want, "round " + std::to_string(round));
+  }
+  EXPECT_EQ(threads.size(), 8u);
 }
 
 // ---- rebuilt with the factors ---------------------------------------------------------------

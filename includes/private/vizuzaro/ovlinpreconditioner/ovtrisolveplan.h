@@ -217,25 +217,30 @@ class OvTriSolvePlan {
   // stage solves those rows first, then tells the others, then solves the rest.
   void Apply(const T* x, T* y, OvDiagonal diagonal, int threads) {
     const bool unit = diagonal == OvDiagonal::Unit;
-    threads = std::min(threads, MaxTeam());
-    if (threads <= 1 || omp_in_parallel()) {
+    const int team = std::min(threads, MaxTeam());
+    if (team <= 1 || omp_in_parallel()) {
       // from the second serial apply of a plan still in level order on, the rows in sweep order
       if (m_levelRow.empty() && ++m_serialApplies >= 2 && m_rows >= kMinParallelRows) LayOutInSweepOrder();
       SolveAll(x, y, unit);
       return;
     }
-    if (threads != m_layoutTeam) LayOutFor(threads);
-    Schedule& plan = ScheduleFor(threads);
-    for (int t = 0; t < threads; ++t) plan.progress[t].stage.store(-1, std::memory_order_relaxed);
+    if (team != m_layoutTeam) LayOutFor(team);
+    Schedule& plan = ScheduleFor(team);
+    for (int t = 0; t < team; ++t) plan.progress[t].stage.store(-1, std::memory_order_relaxed);
     const size_t stages = m_stages.size();
+    // The region has all the threads asked for, those beyond the plan's team idle in it: an
+    // OpenMP runtime ends the threads that a smaller team leaves out and starts new ones for the
+    // next larger region (the solver's product and vector passes around every sweep), and a new
+    // thread inherits the binding of the thread that starts it, so that threads bound to
+    // processors would end up sharing the first one's.
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
-      if (omp_get_num_threads() != threads) {
-        if (t == 0) SolveAll(x, y, unit);  // a smaller team than asked for
-      } else {
+      if (omp_get_num_threads() < team) {
+        if (t == 0) SolveAll(x, y, unit);  // a smaller team than the plan needs
+      } else if (t < team) {
         for (size_t s = 0; s < stages; ++s) {
-          const size_t block = s * static_cast<size_t>(threads) + static_cast<size_t>(t);
+          const size_t block = s * static_cast<size_t>(team) + static_cast<size_t>(t);
           const I rows = plan.bound[block + 1] - plan.bound[block];
           if (rows == 0) continue;
           for (I w = plan.waitStart[block]; w < plan.waitStart[block + 1]; ++w)
