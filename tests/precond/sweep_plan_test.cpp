@@ -358,16 +358,21 @@ TEST_F(SweepPlanThreads, ApplyKeepsTheThreadsOfTheTeam) {
   const std::vector<double> x = Rhs(a.rows);
   const std::vector<double> want = PlanSolve(plan, true, x, false, 1);
   std::set<long> threads;
+  int team = 0;
   for (int round = 0; round < 6; ++round) {
 #pragma omp parallel num_threads(8)
     {
       const long id = static_cast<long>(syscall(SYS_gettid));
 #pragma omp critical
-      threads.insert(id);
+      {
+        threads.insert(id);
+        team = omp_get_num_threads();
+      }
     }
     ExpectSameBits(PlanSolve(plan, true, x, false, 8), want, "round " + std::to_string(round));
   }
-  EXPECT_EQ(threads.size(), 8u);
+  ASSERT_GT(team, plan.MaxTeam());  // the runtime gave the regions more threads than the plan uses
+  EXPECT_EQ(threads.size(), static_cast<size_t>(team));
 }
 
 // ---- rebuilt with the factors ---------------------------------------------------------------
