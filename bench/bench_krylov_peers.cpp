@@ -47,7 +47,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,13 +211,8 @@ struct Sample {
 // and factors gains at most the ratio of the rates at two thread counts, taken at the same time.
 double MemoryReadRate(int threads) {
   constexpr long kLength = 1L << 25;  // 256 MB
-  static const std::unique_ptr<double[]> data = [] {
-    std::unique_ptr<double[]> d(new double[kLength]);
-#pragma omp parallel for schedule(static)
-    for (long i = 0; i < kLength; ++i) d[i] = 1.0;
-    return d;
-  }();
-  const double* a = data.get();
+  static const std::vector<double> data(static_cast<size_t>(kLength), 1.0);
+  const double* a = data.data();
   std::vector<double> rates;
   for (int k = 0; k < 3; ++k) {
     double sum = 0;
