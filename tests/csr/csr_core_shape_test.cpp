@@ -1,7 +1,10 @@
 // Triangles, blocks, diagonals and printing of the CSR core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <complex>
+#include <cstring>
+#include <string>
 #include <iostream>
 #include <vector>
 
@@ -37,6 +40,67 @@ TEST(CsrCoreTriangles, ByValueAndIntoACore) {
   a.LowerTriangular(a);  // into itself
   EXPECT_EQ(Entries(a), Entries(Full3().LowerTriangular()));
   EXPECT_TRUE(a.isCompressed());
+}
+
+// A rows x cols core with a band of entries around the diagonal and a few far off it, every
+// seventh value an explicit zero; uncompressed (free slots left in its rows) when asked.
+Core Banded(int rows, int cols, bool uncompressed) {
+  Core c(rows, cols);
+  for (int i = 0; i < rows; ++i)
+    for (int d = -12; d <= 12; ++d) {
+      const int j = (i + d * 3 + cols) % cols;
+      c.coeffRef(i, j) = ((i + j) % 7 == 0) ? 0.0 : 1.0 / (1 + i + 2 * j);
+    }
+  c.makeCompressed();
+  if (uncompressed) {
+    c.m_Matrix->reserve(Eigen::VectorXi::Constant(rows, 3));  // every row gets free slots
+    for (int i = 0; i < rows; i += 5) c.coeffRef(i, (i * 7 + 1) % cols) += 2.0;
+  }
+  return c;
+}
+
+// The same compressed arrays, bit for bit.
+void ExpectSameArrays(const Core::EigenSparse& got, const Core::EigenSparse& want, const std::string& what) {
+  ASSERT_TRUE(got.isCompressed()) << what;
+  ASSERT_EQ(got.rows(), want.rows()) << what;
+  ASSERT_EQ(got.cols(), want.cols()) << what;
+  ASSERT_EQ(got.nonZeros(), want.nonZeros()) << what;
+  const auto n = static_cast<size_t>(want.nonZeros());
+  EXPECT_TRUE(std::equal(got.outerIndexPtr(), got.outerIndexPtr() + want.rows() + 1, want.outerIndexPtr())) << what;
+  EXPECT_TRUE(std::equal(got.innerIndexPtr(), got.innerIndexPtr() + n, want.innerIndexPtr())) << what;
+  EXPECT_EQ(std::memcmp(got.valuePtr(), want.valuePtr(), n * sizeof(double)), 0) << what;
+}
+
+// The triangles are copied row by row (on the team for a large matrix): exactly what Eigen's
+// triangular views give, explicit zeros kept, from compressed and uncompressed storage, square
+// and rectangular, at every thread count.
+TEST(CsrCoreTriangles, SameAsEigensTriangularViews) {
+  const struct {
+    const char* name;
+    int rows, cols;
+    bool uncompressed;
+  } cases[] = {{"small", 40, 40, false},          {"large", 3000, 3000, false}, {"large uncompressed", 3000, 3000, true},
+               {"wide", 1500, 4000, false},       {"tall", 4000, 1500, true}};
+  ovtest::ThreadCountGuard guard;
+  for (const auto& c : cases) {
+    const Core a = Banded(c.rows, c.cols, c.uncompressed);
+    ASSERT_EQ(a.isCompressed(), !c.uncompressed) << c.name;
+    Core::EigenSparse lower = a.m_Matrix->triangularView<Eigen::Lower>();
+    Core::EigenSparse upper = a.m_Matrix->triangularView<Eigen::Upper>();
+    lower.makeCompressed();
+    upper.makeCompressed();
+    for (int threads : {1, 8}) {
+      omp_set_num_threads(threads);
+      const std::string what = std::string(c.name) + " on " + std::to_string(threads) + " threads";
+      ExpectSameArrays(*a.LowerTriangular().m_Matrix, lower, what + ", lower");
+      ExpectSameArrays(*a.UpperTriangular().m_Matrix, upper, what + ", upper");
+      Core out;
+      a.LowerTriangular(out);
+      EXPECT_EQ(out.rows(), c.rows);
+      EXPECT_EQ(out.cols(), c.cols);
+      ExpectSameArrays(*out.m_Matrix, lower, what + ", lower into a core");
+    }
+  }
 }
 
 TEST(CsrCoreTriangles, FullFromOneTriangle) {

@@ -287,6 +287,28 @@ TEST(SweepPlan, ArraysTheMklLayerRefusesLeaveItUnbuilt) {
   }
 }
 
+// Large arrays that mkl_dcsrsv refuses: the checks of the rows run before any row is read, and
+// a bad row anywhere leaves the plan unbuilt (the rows are counted on the team at this size).
+TEST(SweepPlan, LargeArraysWithABadRowLeaveItUnbuilt) {
+  const Csr good = Laplacian3D(30);
+  const int n = good.rows;
+  Csr outside = good;  // the last row reads column n
+  outside.colIndex[static_cast<size_t>(outside.rowStart[n] - 1)] = n;
+  Csr negative = good;  // a row in the middle reads column -1
+  negative.colIndex[static_cast<size_t>(negative.rowStart[n / 2])] = -1;
+  Csr backward = good;  // a row in the middle ends before it starts
+  backward.rowStart[static_cast<size_t>(n / 2)] = backward.rowStart[static_cast<size_t>(n / 2 + 1)] + 1;
+  for (const Csr* a : {&outside, &negative, &backward})
+    for (OvTriangle t : {OvTriangle::Lower, OvTriangle::Upper}) {
+      Plan plan;
+      plan.Build(ViewOf(*a), t);
+      EXPECT_FALSE(plan.IsBuilt());
+    }
+  Plan plan;
+  plan.Build(ViewOf(good), OvTriangle::Lower);
+  EXPECT_TRUE(plan.IsBuilt());
+}
+
 // ---- through the preconditioners ------------------------------------------------------------
 
 using Matrix = OvCSRMatrix<double, int>;
@@ -373,6 +395,45 @@ TEST_F(SweepPlanThreads, ApplyKeepsTheThreadsOfTheTeam) {
   }
   ASSERT_GT(team, plan.MaxTeam());  // the runtime gave the regions more threads than the plan uses
   EXPECT_EQ(threads.size(), static_cast<size_t>(team));
+}
+
+// The elimination runs level by level on the team for a large matrix: the factors, and the
+// warning of a small pivot, are the same bit for bit at every thread count (rows read only
+// rows that are final, each row computed as in the sweep from the first row to the last).
+TEST_F(SweepPlanThreads, ILU0FactorsAreTheSameAtEveryThreadCount) {
+  Csr zeroPivots = ConvectionDiffusion3D(30, 0.4, 0.2, 0.1);  // stored zeros on two diagonals
+  for (int i : {0, zeroPivots.rows / 2})
+    for (int p = zeroPivots.rowStart[i]; p < zeroPivots.rowStart[i + 1]; ++p)
+      if (zeroPivots.colIndex[p] == i) zeroPivots.values[p] = 0.0;
+  const struct {
+    const char* name;
+    Csr a;
+    int status;
+  } cases[] = {{"convection", ConvectionDiffusion3D(30, 0.4, 0.2, 0.1), OvStatus::Success},
+               {"blocks", BlockPoisson3D(20), OvStatus::Success},
+               {"zero pivots", zeroPivots, OvStatus::SmallPivot}};
+  for (const auto& c : cases) {
+    const Core A = c.a.As<Core>();
+    std::vector<double> lower, upper;
+    for (int threads : {1, 2, 3, 8}) {
+      omp_set_num_threads(threads);
+      OvLinILU0SparsePrecondCore<double, int> ilu;
+      ilu.factorize(A);
+      const std::string what = std::string(c.name) + " on " + std::to_string(threads) + " threads";
+      EXPECT_EQ(ilu.GetErrFlag(), c.status) << what;
+      const Core& L = ilu.GetLowerFactor();
+      const Core& U = ilu.GetUpperFactor();
+      const std::vector<double> l(L.valuePtr(), L.valuePtr() + L.nonZeros());
+      const std::vector<double> u(U.valuePtr(), U.valuePtr() + U.nonZeros());
+      if (threads == 1) {
+        lower = l;
+        upper = u;
+        continue;
+      }
+      ExpectSameBits(l, lower, what + ", L");
+      ExpectSameBits(u, upper, what + ", U");
+    }
+  }
 }
 
 // ---- rebuilt with the factors ---------------------------------------------------------------

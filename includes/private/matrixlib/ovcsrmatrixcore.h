@@ -13,6 +13,8 @@
 // Indices and sizes are taken as 64-bit values and tested against the matrix and the int range
 // before they are narrowed to the 32-bit counts the core records.
 
+#include <omp.h>
+
 #include <algorithm>
 #include <climits>
 #include <complex>
@@ -81,6 +83,55 @@ bool OvIsStored(const SparseMatrix& m, Eigen::Index outer, Eigen::Index inner) {
   const Index* last = m.innerIndexPtr() + end;
   const Index* hit = std::lower_bound(first, last, static_cast<Index>(inner));
   return hit != last && static_cast<Eigen::Index>(*hit) == inner;
+}
+
+// The lower (entries up to the diagonal) or upper (from the diagonal on) triangle of row-major m,
+// compressed or not, as a new compressed matrix of m's size: exactly the entries Eigen's
+// triangular view yields (rows in ascending column order: a row's lower part is its entries
+// before the first one right of the diagonal, its upper part those from the first one not left
+// of it), in stored order, explicit zeros included. Two passes over the rows (counts, then the
+// copy), on the OpenMP team when `parallel`; Eigen's assignment of the view inserts entry by
+// entry into storage that it grows as it goes, ten times as slow on a large matrix.
+template <class SparseMatrix>
+std::unique_ptr<SparseMatrix> OvTriangleOf(const SparseMatrix& m, bool lower, bool parallel) {
+  using Index = typename SparseMatrix::StorageIndex;
+  using LoopIndex = typename std::conditional<(sizeof(Index) > sizeof(int)), OvInt64, int>::type;
+  const LoopIndex rows = static_cast<LoopIndex>(m.rows());
+  const Index* starts = m.outerIndexPtr();
+  const Index* counts = m.innerNonZeroPtr();
+  const Index* inner = m.innerIndexPtr();
+  const auto* value = m.valuePtr();
+  // the part of row i that the triangle keeps: [first[i], first[i] + kept[i])
+  std::vector<Index> first(static_cast<size_t>(rows)), kept(static_cast<size_t>(rows) + 1);
+#pragma omp parallel for schedule(static) if (parallel)
+  for (LoopIndex i = 0; i < rows; ++i) {
+    const Index begin = starts[i];
+    const Index end = counts ? static_cast<Index>(begin + counts[i]) : starts[i + 1];
+    Index p = begin;
+    if (lower) {
+      while (p < end && static_cast<LoopIndex>(inner[p]) <= i) ++p;
+      first[static_cast<size_t>(i)] = begin;
+      kept[static_cast<size_t>(i)] = static_cast<Index>(p - begin);
+    } else {
+      while (p < end && static_cast<LoopIndex>(inner[p]) < i) ++p;
+      first[static_cast<size_t>(i)] = p;
+      kept[static_cast<size_t>(i)] = static_cast<Index>(end - p);
+    }
+  }
+  auto out = std::make_unique<SparseMatrix>(m.rows(), m.cols());
+  Index* outer = out->outerIndexPtr();
+  outer[0] = 0;
+  for (LoopIndex i = 0; i < rows; ++i) outer[i + 1] = static_cast<Index>(outer[i] + kept[static_cast<size_t>(i)]);
+  out->resizeNonZeros(static_cast<Eigen::Index>(outer[rows]));
+  Index* outInner = out->innerIndexPtr();
+  auto* outValue = out->valuePtr();
+#pragma omp parallel for schedule(static) if (parallel)
+  for (LoopIndex i = 0; i < rows; ++i) {
+    const Index from = first[static_cast<size_t>(i)], count = kept[static_cast<size_t>(i)];
+    std::copy(inner + from, inner + from + count, outInner + outer[i]);
+    std::copy(value + from, value + from + count, outValue + outer[i]);
+  }
+  return out;
 }
 
 // A new matrix holding a copy of `source`. The copy is assigned into a complete object, so a copy
@@ -536,26 +587,24 @@ class OvCSRMatrixCore {
 
   OvCSRMatrixCore LowerTriangular() const {
     CheckMatrix();
-    return Result(num_rows, num_cols, m_Matrix->template triangularView<Eigen::Lower>());
+    return OvCSRMatrixCore(num_rows, num_cols, Triangle(true), AdoptTag{});
   }
 
   OvCSRMatrixCore UpperTriangular() const {
     CheckMatrix();
-    return Result(num_rows, num_cols, m_Matrix->template triangularView<Eigen::Upper>());
+    return OvCSRMatrixCore(num_rows, num_cols, Triangle(false), AdoptTag{});
   }
 
   // out receives the triangle (diagonal included) and this matrix's counts; out may be this core.
   OvCSRMatrixCore& LowerTriangular(OvCSRMatrixCore& out) const {
     CheckMatrix();
-    auto fresh = std::make_unique<EigenSparse>(m_Matrix->template triangularView<Eigen::Lower>());
-    out.Install(std::move(fresh), num_rows, num_cols);
+    out.Install(Triangle(true), num_rows, num_cols);
     return out;
   }
 
   OvCSRMatrixCore& UpperTriangular(OvCSRMatrixCore& out) const {
     CheckMatrix();
-    auto fresh = std::make_unique<EigenSparse>(m_Matrix->template triangularView<Eigen::Upper>());
-    out.Install(std::move(fresh), num_rows, num_cols);
+    out.Install(Triangle(false), num_rows, num_cols);
     return out;
   }
 
@@ -753,6 +802,12 @@ class OvCSRMatrixCore {
     auto m = std::make_unique<EigenSparse>(expr);
     m->makeCompressed();
     return OvCSRMatrixCore(rows, cols, std::move(m), AdoptTag{});
+  }
+
+  // The lower or upper triangle (diagonal included) as a new compressed matrix.
+  std::unique_ptr<EigenSparse> Triangle(bool lower) const {
+    const bool parallel = static_cast<OvInt64>(m_Matrix->nonZeros()) > kParallelNonZeros && !omp_in_parallel();
+    return detail::OvTriangleOf(*m_Matrix, lower, parallel);
   }
 
   // Installs a new matrix and counts in place of the old matrix.

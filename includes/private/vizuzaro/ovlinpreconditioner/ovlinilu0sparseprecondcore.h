@@ -6,6 +6,8 @@
 // pattern. The factors are built from a matrix core (held in two cores, which GetLowerFactor and
 // GetUpperFactor export) or from the SetPreCond arrays (held in owned arrays).
 
+#include <omp.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -104,82 +106,169 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // eliminated row k, then row i -= l_ik * (row k of U) on row i's own pattern (fill outside it
   // is dropped). Diagonals are found by their column; a missing or tiny pivot leaves its entry
   // unscaled and gives 3. Finally every stored diagonal of L becomes 1.
-  // Row i is worked on in a dense row: its entries are scattered there (left of the diagonal
+  // Row i reads only the rows k of its lower entries, and only once they are final: a large
+  // matrix is eliminated level by level on the OpenMP team (a row's level is one more than the
+  // highest level of those rows), each row exactly as in the sweep from the first row to the
+  // last, so that the factors are the same bit for bit at every thread count.
+  int EliminateILU0(int n, int cols) {
+    const View L = m_parts.Lower();
+    const View U = m_parts.Upper();
+    Elimination e{L, U, m_parts.LowerValues(), m_parts.UpperValues(), OvCsrDiagonalPositions(U),
+                  RightOfDiagonalStarts(U), static_cast<size_t>(std::max(n, cols)), this->m_tiny};
+    const int team = EliminationTeam(L, U, e.width);
+    bool small = false;
+    if (team <= 1) {
+      RowScratch scratch(e.width, WidestLowerRow(L));
+      for (int i = 1; i < n; ++i) EliminateRow(i, e, scratch);
+      small = scratch.small;
+    } else {
+      // the rows by level, each level's rows in ascending order
+      std::vector<I> level(static_cast<size_t>(n), I(0));
+      I levels = n > 0 ? 1 : 0;
+      for (I i = 0; i < n; ++i) {
+        I l = 0;
+        for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p)
+          if (L.colIdx[p] < i) l = std::max(l, static_cast<I>(level[L.colIdx[p]] + 1));
+        level[i] = l;
+        levels = std::max(levels, static_cast<I>(l + 1));
+      }
+      std::vector<I> levelStart(static_cast<size_t>(levels) + 1, I(0)), rows(static_cast<size_t>(n));
+      for (I i = 0; i < n; ++i) ++levelStart[level[i] + 1];
+      for (I l = 0; l < levels; ++l) levelStart[l + 1] += levelStart[l];
+      std::vector<I> next(levelStart.begin(), levelStart.end() - 1);
+      for (I i = 0; i < n; ++i) rows[next[level[i]]++] = i;
+      // each thread's scratch made before the team starts: nothing is allocated inside it
+      std::vector<RowScratch> scratch;
+      scratch.reserve(static_cast<size_t>(team));
+      for (int t = 0; t < team; ++t) scratch.emplace_back(e.width, WidestLowerRow(L));
+#pragma omp parallel num_threads(team)
+      {
+        RowScratch& mine = scratch[static_cast<size_t>(omp_get_thread_num())];
+        for (I l = 0; l < levels; ++l) {
+#pragma omp for schedule(dynamic, 4)
+          for (I r = levelStart[l]; r < levelStart[l + 1]; ++r)
+            if (rows[r] > 0) EliminateRow(static_cast<int>(rows[r]), e, mine);
+        }
+      }
+      for (const RowScratch& s : scratch) small = small || s.small;
+    }
+    for (const I p : OvCsrDiagonalPositions(L))
+      if (p >= 0) e.lval[p] = T(1);
+    if (!small) return OvStatus::Success;
+    this->RaiseStatus(OvStatus::SmallPivot);
+    return OvStatus::SmallPivot;
+  }
+
+  // What every row's elimination reads: the triangles, their values, U's diagonal positions and
+  // where each U row's entries right of the diagonal start, the dense row's width, the guard.
+  struct Elimination {
+    View L, U;
+    T* lval;
+    T* uval;
+    std::vector<I> upperDiag, rightStart;
+    size_t width;
+    double tiny;
+  };
+  // A thread's working row: row i in dense form (entries scattered, updates subtracted, entries
+  // gathered back), the marks of the columns row i stores, its lower entries, the positions
+  // for a row that stores a column twice, and whether a pivot was too small.
+  struct RowScratch {
+    RowScratch(size_t width, I widestLower) : dense(width, T(0)), mark(width, -1) {
+      row.reserve(static_cast<size_t>(widestLower));
+    }
+    std::vector<T> dense;
+    std::vector<int> mark;
+    std::vector<std::pair<I, I>> row;  // (column, position) of the entries left of the diagonal
+    std::vector<I> lowerAt, upperAt;
+    bool small = false;
+  };
+
+  // The team for the elimination: one thread for a small matrix, inside a parallel region, or
+  // for rows that are not in strictly ascending column order (a repeated column's row is
+  // eliminated by lookups into storage made on demand); otherwise the OpenMP team, at most as
+  // many threads as keep their dense rows within the size of the factors.
+  static int EliminationTeam(const View& L, const View& U, size_t width) {
+    constexpr I kMinParallelRows = 20000;
+    if (L.rows < kMinParallelRows || omp_in_parallel()) return 1;
+    const auto ascending = [](const View& v) {
+      for (I i = 0; i < v.rows; ++i)
+        for (I p = v.rowPtr[i] + 1; p < v.rowPtr[i + 1]; ++p)
+          if (v.colIdx[p] <= v.colIdx[p - 1]) return false;
+      return true;
+    };
+    if (!ascending(L) || !ascending(U)) return 1;
+    const size_t entries = static_cast<size_t>(L.rowPtr[L.rows] - L.rowPtr[0]) +
+                           static_cast<size_t>(U.rowPtr[U.rows] - U.rowPtr[0]);
+    const size_t bySize = std::max<size_t>(1, entries / std::max<size_t>(width, 1));
+    return static_cast<int>(std::min<size_t>(static_cast<size_t>(omp_get_max_threads()), bySize));
+  }
+  static I WidestLowerRow(const View& L) {
+    I widest = 0;
+    for (I i = 0; i < L.rows; ++i) widest = std::max(widest, static_cast<I>(L.rowPtr[i + 1] - L.rowPtr[i]));
+    return widest;
+  }
+
+  // Row i, worked on in the dense row: its entries are scattered there (left of the diagonal
   // from L, the rest from U), every update of row k of U is subtracted there without a test,
   // and the entries of the pattern are gathered back; updates outside the pattern land in
   // places nothing reads (their values are never used: each row scatters its own pattern
   // first). The same operations on each entry in the same order as one that looks every update
   // up, so the same factors bit for bit. A row that stores a column twice is eliminated by that
   // lookup instead.
-  int EliminateILU0(int n, int cols) {
-    const View L = m_parts.Lower();
-    const View U = m_parts.Upper();
-    T* lval = m_parts.LowerValues();
-    T* uval = m_parts.UpperValues();
-    const std::vector<I> upperDiag = OvCsrDiagonalPositions(U);
-    const std::vector<I> rightStart = RightOfDiagonalStarts(U);
-    const size_t width = static_cast<size_t>(std::max(n, cols));
-    std::vector<T> dense(width, T(0));
-    std::vector<int> mark(width, -1);
-    std::vector<I> lowerAt, upperAt;  // for rows with a repeated column
-    std::vector<std::pair<I, I>> row;  // (column, position) of the entries left of the diagonal
-    int status = OvStatus::Success;
+  static void EliminateRow(int i, const Elimination& e, RowScratch& s) {
+    const View& L = e.L;
+    const View& U = e.U;
     const auto pivotOf = [&](I k, T& pivot) {
-      pivot = upperDiag[k] >= 0 ? uval[upperDiag[k]] : T(0);
-      if (this->m_tiny > std::abs(pivot)) {
-        this->RaiseStatus(OvStatus::SmallPivot);
-        status = OvStatus::SmallPivot;
+      pivot = e.upperDiag[k] >= 0 ? e.uval[e.upperDiag[k]] : T(0);
+      if (e.tiny > std::abs(pivot)) {
+        s.small = true;
         return false;
       }
       return true;
     };
-    for (int i = 1; i < n; ++i) {
-      row.clear();
-      bool repeated = false;
-      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) {
-        const I j = U.colIdx[p];
-        if (j < i) continue;
-        repeated |= mark[j] == i;
-        mark[j] = i;
-        dense[j] = uval[p];
-      }
-      for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) {
-        const I j = L.colIdx[p];
-        if (j >= i) continue;
-        repeated |= mark[j] == i;
-        mark[j] = i;
-        dense[j] = lval[p];
-        row.emplace_back(j, p);
-      }
-      if (!std::is_sorted(row.begin(), row.end())) std::sort(row.begin(), row.end());
-      if (repeated) {
-        EliminateRowLookingUp(i, L, U, lval, uval, row, lowerAt, upperAt, width, pivotOf);
-        continue;
-      }
-      T* w = dense.data();
-      for (const std::pair<I, I>& entry : row) {
-        const I k = entry.first;
-        T pivot;
-        if (!pivotOf(k, pivot)) continue;
-        const T l = w[k] / pivot;
-        w[k] = l;
-        const I right = rightStart[k];
-        if (right >= 0) {
-          for (I q = right; q < U.rowPtr[k + 1]; ++q) w[U.colIdx[q]] -= l * uval[q];
-        } else {
-          for (I q = U.rowPtr[k]; q < U.rowPtr[k + 1]; ++q) {
-            const I j = U.colIdx[q];
-            if (j > k) w[j] -= l * uval[q];
-          }
+    s.row.clear();
+    bool repeated = false;
+    T* w = s.dense.data();
+    int* mark = s.mark.data();
+    for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p) {
+      const I j = U.colIdx[p];
+      if (j < i) continue;
+      repeated |= mark[j] == i;
+      mark[j] = i;
+      w[j] = e.uval[p];
+    }
+    for (I p = L.rowPtr[i]; p < L.rowPtr[i + 1]; ++p) {
+      const I j = L.colIdx[p];
+      if (j >= i) continue;
+      repeated |= mark[j] == i;
+      mark[j] = i;
+      w[j] = e.lval[p];
+      s.row.emplace_back(j, p);
+    }
+    if (!std::is_sorted(s.row.begin(), s.row.end())) std::sort(s.row.begin(), s.row.end());
+    if (repeated) {
+      EliminateRowLookingUp(i, L, U, e.lval, e.uval, s.row, s.lowerAt, s.upperAt, e.width, pivotOf);
+      return;
+    }
+    for (const std::pair<I, I>& entry : s.row) {
+      const I k = entry.first;
+      T pivot;
+      if (!pivotOf(k, pivot)) continue;
+      const T l = w[k] / pivot;
+      w[k] = l;
+      const I right = e.rightStart[k];
+      if (right >= 0) {
+        for (I q = right; q < U.rowPtr[k + 1]; ++q) w[U.colIdx[q]] -= l * e.uval[q];
+      } else {
+        for (I q = U.rowPtr[k]; q < U.rowPtr[k + 1]; ++q) {
+          const I j = U.colIdx[q];
+          if (j > k) w[j] -= l * e.uval[q];
         }
       }
-      for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p)
-        if (U.colIdx[p] >= i) uval[p] = w[U.colIdx[p]];
-      for (const std::pair<I, I>& entry : row) lval[entry.second] = w[entry.first];
     }
-    for (const I p : OvCsrDiagonalPositions(L))
-      if (p >= 0) lval[p] = T(1);
-    return status;
+    for (I p = U.rowPtr[i]; p < U.rowPtr[i + 1]; ++p)
+      if (U.colIdx[p] >= i) e.uval[p] = w[U.colIdx[p]];
+    for (const std::pair<I, I>& entry : s.row) e.lval[entry.second] = w[entry.first];
   }
 
   // For each row k: the position from which on its entries, and only those, lie right of the

@@ -75,7 +75,9 @@ class OvTriSolvePlan {
     const bool lower = triangle == OvTriangle::Lower;
     std::vector<I> rowEntries(static_cast<size_t>(n)), rowRuns(static_cast<size_t>(n));
     std::vector<T> pivotOfRow(static_cast<size_t>(n));
-    if (!CountRows(a, lower, rowEntries.data(), rowRuns.data(), pivotOfRow.data())) return;
+    // the passes over single rows (or nodes) on the team for a large triangle
+    const bool parallel = n >= kMinParallelRows && !omp_in_parallel();
+    if (!CountRows(a, lower, rowEntries.data(), rowRuns.data(), pivotOfRow.data(), parallel)) return;
 
     // Levels of groups of g consecutive rows (the unknowns of a node, whose rows read one another
     // and would each take a level of their own), g the size that at least halves the levels of
@@ -118,7 +120,7 @@ class OvTriSolvePlan {
     m_descending = !lower;  // the upper triangle's rows are kept and summed last entry first
     // Groups whose rows read the same columns outside the group are solved as nodes.
     m_width.assign(static_cast<size_t>(n), 1);
-    if (m_runs && m_group > 1) FindNodes(a, lower, rowEntries.data());
+    if (m_runs && m_group > 1) FindNodes(a, lower, rowEntries.data(), parallel);
     m_avx = AvxOffered();
 
     // The rows' entries (a node's all at its first position, in its node layout) and pivots in
@@ -144,6 +146,7 @@ class OvTriSolvePlan {
       m_col.resize(entries);
     }
     // The values (and columns or runs) copied row by row, or node by node, in position order.
+#pragma omp parallel for schedule(static) if (parallel)
     for (I k = 0; k < n; ++k) {
       if (k + kPrefetchRows < n) PrefetchRow(a, m_row[k + kPrefetchRows]);
       if (m_width[k] == 1)
@@ -367,17 +370,23 @@ class OvTriSolvePlan {
     } else {
       col.resize(m_col.size());
     }
+    // the new places' starts first, then every place's copy on its own (on the team for a large
+    // plan: the copy moves all the values)
     start[0] = 0;
+    for (I q = 0; q < m_rows; ++q) {
+      const I from = m_placeOf[order[q]];
+      start[q + 1] = start[q] + (m_start[from + 1] - m_start[from]);
+      if (m_runs) runStart[q + 1] = runStart[q] + (m_runStart[from + 1] - m_runStart[from]);
+    }
+#pragma omp parallel for schedule(static) if (m_rows >= kMinParallelRows && !omp_in_parallel())
     for (I q = 0; q < m_rows; ++q) {
       const I k = order[q];
       const I from = m_placeOf[k];
       row[q] = m_row[from];
       pivot[q] = m_pivot[from];
       width[q] = m_width[from];
-      start[q + 1] = start[q] + (m_start[from + 1] - m_start[from]);
       std::copy(m_val.begin() + m_start[from], m_val.begin() + m_start[from + 1], val.begin() + start[q]);
       if (m_runs) {
-        runStart[q + 1] = runStart[q] + (m_runStart[from + 1] - m_runStart[from]);
         std::copy(m_runCol.begin() + m_runStart[from], m_runCol.begin() + m_runStart[from + 1],
                   runCol.begin() + runStart[q]);
         std::copy(m_runLength.begin() + m_runStart[from], m_runLength.begin() + m_runStart[from + 1],
@@ -385,8 +394,10 @@ class OvTriSolvePlan {
       } else {
         std::copy(m_col.begin() + m_start[from], m_col.begin() + m_start[from + 1], col.begin() + start[q]);
       }
-      m_placeOf[k] = q;
     }
+    // order is a permutation of the positions: each place is written once (after the copy,
+    // which reads the old places)
+    for (I q = 0; q < m_rows; ++q) m_placeOf[order[q]] = q;
     m_row.swap(row);
     m_start.swap(start);
     m_pivot.swap(pivot);
@@ -793,12 +804,15 @@ class OvTriSolvePlan {
   // (its diagonal entries summed in the solve's order: forward in the lower triangle, backward
   // in the upper one). Returns false on an ill-formed row or an entry outside.
   using Unsigned = std::make_unsigned_t<I>;
-  static bool CountRows(const View& a, bool lower, I* rowEntries, I* rowRuns, T* pivotOfRow) {
+  static bool CountRows(const View& a, bool lower, I* rowEntries, I* rowRuns, T* pivotOfRow, bool parallel) {
     const I n = a.rows;
     if (n > 0 && a.rowPtr[0] < 0) return false;
+    for (I i = 0; i < n; ++i)
+      if (a.rowPtr[i + 1] < a.rowPtr[i]) return false;  // every row well formed before any is read
+    bool allInside = true;
+#pragma omp parallel for schedule(static) reduction(&& : allInside) if (parallel)
     for (I i = 0; i < n; ++i) {
       const I begin = a.rowPtr[i], end = a.rowPtr[i + 1];
-      if (end < begin) return false;
       bool inside = true;
       T pivot = 0.0;
       I diagonals = 0, count = 0, runs = 0, last = -2, length = 0;
@@ -821,7 +835,8 @@ class OvTriSolvePlan {
           ++count;
         }
       }
-      if (!inside) return false;
+      allInside = allInside && inside;
+      if (!inside) continue;
       if (!lower && diagonals > 1) {
         pivot = 0.0;
         for (I p = end; p-- > begin;)
@@ -831,7 +846,7 @@ class OvTriSolvePlan {
       rowRuns[i] = runs;
       pivotOfRow[i] = pivot;
     }
-    return true;
+    return allInside;
   }
 
   // Copies the entries of row m_row[k] inside the triangle, in the solve's order, to position k.
@@ -874,23 +889,33 @@ class OvTriSolvePlan {
   // sweep order) in which row r_m reads the same columns outside the group as r_0, in the same
   // order, followed by r_0 to r_(m-1) and nothing else. Their first position gets the width,
   // the others 0.
-  void FindNodes(const View& a, bool lower, const I* rowEntries) {
+  void FindNodes(const View& a, bool lower, const I* rowEntries, bool parallel) {
     const I n = static_cast<I>(m_row.size());
-    std::vector<I> first;
-    for (I k = 0; k < n;) {
-      I g = 1;
-      while (k + g < n && m_row[k + g] / m_group == m_row[k] / m_group) ++g;
+    std::vector<I> groupStart;  // the first position of every group, and n
+    for (I k = 0; k < n; ++k)
+      if (GroupStartsAt(k)) groupStart.push_back(k);
+    groupStart.push_back(n);
+    const I groups = static_cast<I>(groupStart.size()) - 1;
+    // a scratch row per thread, made before the team starts (nothing is allocated inside it)
+    I widest = 0;
+    for (I i = 0; i < n; ++i) widest = std::max(widest, rowEntries[i]);
+    const size_t team = parallel ? static_cast<size_t>(omp_get_max_threads()) : 1;
+    std::vector<I> scratch(team * static_cast<size_t>(widest) + 1);
+#pragma omp parallel for schedule(static) if (parallel)
+    for (I G = 0; G < groups; ++G) {
+      const I k = groupStart[G], g = groupStart[G + 1] - k;
       bool node = g > 1;
       const I shared = rowEntries[m_row[k]];
       for (I m = 1; node && m < g; ++m) node = rowEntries[m_row[k + m]] == shared + m;
       if (node) {
-        first.clear();
-        ForEachInTriangle(a, lower, m_row[k], [&](I j, T) { first.push_back(j); });
+        I* first = scratch.data() + static_cast<size_t>(omp_get_thread_num()) * static_cast<size_t>(widest);
+        I count = 0;
+        ForEachInTriangle(a, lower, m_row[k], [&](I j, T) { first[count++] = j; });
         // each later row's columns against the first row's, then against the node's rows
         for (I m = 1; node && m < g; ++m) {
           I q = 0;
           ForEachInTriangle(a, lower, m_row[k + m], [&](I j, T) {
-            node = node && j == (q < shared ? first[static_cast<size_t>(q)] : m_row[k + q - shared]);
+            node = node && j == (q < shared ? first[q] : m_row[k + q - shared]);
             ++q;
           });
         }
@@ -899,7 +924,6 @@ class OvTriSolvePlan {
         m_width[k] = static_cast<unsigned char>(g);
         for (I m = 1; m < g; ++m) m_width[k + m] = 0;
       }
-      k += g;
     }
   }
 
