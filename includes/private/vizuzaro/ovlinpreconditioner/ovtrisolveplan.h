@@ -36,6 +36,7 @@
 #include <memory>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ovruntime/ovdeviceinfo.h"
@@ -51,8 +52,34 @@
 namespace ORVANE {
 namespace Matrix {
 
+// An allocator whose value-initialised elements are left as they are: for arrays that are filled
+// entry by entry right after they are sized (on the team, whose threads then touch their own
+// pages first), which a zero fill by the calling thread would only make slower.
+template <class U>
+struct OvFilledLaterAllocator : std::allocator<U> {
+  template <class V>
+  struct rebind {
+    using other = OvFilledLaterAllocator<V>;
+  };
+  OvFilledLaterAllocator() = default;
+  template <class V>
+  OvFilledLaterAllocator(const OvFilledLaterAllocator<V>&) noexcept {}
+  template <class V>
+  void construct(V* p) noexcept(std::is_nothrow_default_constructible_v<V>) {
+    ::new (static_cast<void*>(p)) V;
+  }
+  template <class V, class... Args>
+  void construct(V* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) V(std::forward<Args>(args)...);
+  }
+};
+
 template <class T, class I>
 class OvTriSolvePlan {
+  // The arrays of the entries, each of which is written before it is read.
+  template <class U>
+  using Filled = std::vector<U, OvFilledLaterAllocator<U>>;
+
  public:
   using View = OvCsrView<T, I>;
 
@@ -358,10 +385,12 @@ class OvTriSolvePlan {
   // Moves position order[q] to place q.
   void Permute(const std::vector<I>& order) {
     std::vector<I> row(static_cast<size_t>(m_rows)), start(static_cast<size_t>(m_rows) + 1);
-    std::vector<T> pivot(static_cast<size_t>(m_rows)), val(m_val.size());
+    std::vector<T> pivot(static_cast<size_t>(m_rows));
+    Filled<T> val(m_val.size());
     std::vector<unsigned char> width(static_cast<size_t>(m_rows));
-    std::vector<I> runStart, runCol, col;
-    std::vector<unsigned char> runLength;
+    std::vector<I> runStart;
+    Filled<I> runCol, col;
+    Filled<unsigned char> runLength;
     if (m_runs) {
       runStart.resize(static_cast<size_t>(m_rows) + 1);
       runCol.resize(m_runCol.size());
@@ -969,13 +998,13 @@ class OvTriSolvePlan {
   I m_group = 1;                           // rows per group (each group is one thread's)
   std::vector<I> m_row;                    // the row at each position
   std::vector<I> m_start;                  // the entries of position k: [m_start[k], m_start[k + 1])
-  std::vector<I> m_col;                    // the entries' columns, or
+  Filled<I> m_col;                         // the entries' columns, or
   bool m_descending = false;               // the upper triangle: rows kept last entry first
   bool m_runs = false;                     // ... runs of consecutive columns:
   std::vector<I> m_runStart;               // the runs of position k: [m_runStart[k], m_runStart[k + 1])
-  std::vector<I> m_runCol;                 // first column
-  std::vector<unsigned char> m_runLength;  // 1 to kMaxRun
-  std::vector<T> m_val;
+  Filled<I> m_runCol;                      // first column
+  Filled<unsigned char> m_runLength;       // 1 to kMaxRun
+  Filled<T> m_val;
   std::vector<T> m_pivot;                  // by position
   // By position: 1 for a row solved on its own; for a node of g rows, g at its first position
   // (which holds the whole node's runs and values) and 0 at the others.
