@@ -184,9 +184,9 @@ TEST_P(SweepPlanMatchesMkl, BitForBitAtEveryThreadCount) {
       for (bool unit : {true, false})
         for (bool inPlace : {false, true}) {
           const std::vector<double> want = MklSolve(a, lower, unit, x, inPlace);
-          // twice on one thread first (a large plan then keeps its rows in sweep order), then
-          // teams of 3 and 8 (each lays the rows out anew), and in the next rounds one thread on
-          // a plan laid out for a team
+          // twice on one thread first (a large plan then lays its rows out in sweep order),
+          // then teams of 3 and 8 (each lays the rows out anew), and in the next rounds one
+          // thread on the plan laid out for a team, then in sweep order again
           for (int threads : {1, 1, 3, 8}) {
             const std::string what = std::string(lower ? "lower" : "upper") + (unit ? " unit" : " non-unit") +
                                      (inPlace ? " in place" : "") + (avx ? " with AVX" : "") + " on " +
@@ -433,6 +433,33 @@ TEST_F(SweepPlanThreads, ILU0FactorsAreTheSameAtEveryThreadCount) {
       ExpectSameBits(l, lower, what + ", L");
       ExpectSameBits(u, upper, what + ", U");
     }
+  }
+}
+
+// A large plan is laid out for the team in force when it is built, so that the first solve
+// finds it ready; on one thread it goes to sweep order at its second apply there, and back to a
+// team's layout on a team. The same bits in every layout.
+TEST_F(SweepPlanThreads, LaidOutForTheTeamInForceWhenBuilt) {
+  const Csr a = BlockPoisson3D(20);
+  const std::vector<double> x = Rhs(a.rows);
+  omp_set_num_threads(1);
+  Plan serial;
+  serial.Build(ViewOf(a), OvTriangle::Lower);
+  EXPECT_EQ(serial.LaidOutFor(), 1);
+  const std::vector<double> want = PlanSolve(serial, true, x, false, 1);
+
+  omp_set_num_threads(4);
+  Plan plan;
+  plan.Build(ViewOf(a), OvTriangle::Lower);
+  ASSERT_TRUE(plan.RunsParallel());
+  const int team = std::min(4, plan.MaxTeam());
+  EXPECT_EQ(plan.LaidOutFor(), team);
+  const struct {
+    int threads, laidOutFor;
+  } steps[] = {{4, team}, {1, team}, {1, 1}, {1, 1}, {4, team}, {1, team}, {1, 1}};
+  for (const auto& step : steps) {
+    ExpectSameBits(PlanSolve(plan, true, x, false, step.threads), want, std::to_string(step.threads) + " threads");
+    EXPECT_EQ(plan.LaidOutFor(), step.laidOutFor) << step.threads << " threads";
   }
 }
 

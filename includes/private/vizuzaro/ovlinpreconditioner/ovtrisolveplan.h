@@ -19,13 +19,14 @@
 // runs the levels in order: serially, or on the OpenMP team in
 // one parallel region, the rows of each wide level split into contiguous blocks of equal work,
 // one per thread, and a run of narrow levels given to one thread; between the levels each
-// thread waits only for the threads whose rows it reads. The first parallel apply on a team
-// lays the rows out again for it, each thread's blocks of all levels one after another, so that
-// a thread streams one stretch of memory (a later apply on another team lays them out anew);
-// a large plan applied on one thread keeps its rows in the sweep's own order from its second
-// apply on. Rows kept as runs ask for their values ahead of the sums. Every row is computed
-// exactly as the serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same
-// order, so the result is bit for bit the same at every thread count.
+// thread waits only for the threads whose rows it reads. The rows are laid out again for the
+// team, each thread's blocks of all levels one after another, so that a thread streams one
+// stretch of memory: when the plan is built, for the team in force then, and by an apply on
+// another team, for that team; a large plan applied on one thread lays its rows out in the
+// sweep's own order at its second such apply (since it was built or laid out for a team).
+// Rows kept as runs ask for their values ahead of the sums. Every row is computed exactly as the
+// serial sweep (and mkl_dcsrsv) computes it, the same products summed in the same order, so the
+// result is bit for bit the same at every thread count.
 
 #include <omp.h>
 
@@ -196,6 +197,11 @@ class OvTriSolvePlan {
     m_maxTeam = static_cast<int>(std::min<long long>(n / perThread, 1024));
     m_parallel = n >= kMinParallelRows && m_maxTeam >= 2;
     m_built = true;
+    // A plan for the team lays its rows out now for the team in force, with the rest of the
+    // preparation, so that the solves that follow find them ready (an apply on another team lays
+    // them out anew).
+    const int team = std::min(omp_get_max_threads(), MaxTeam());
+    if (m_parallel && team >= 2 && !omp_in_parallel()) LayOutFor(team);
   }
 
   // Forgets everything (the factors it was built from are gone or about to change).
@@ -249,8 +255,10 @@ class OvTriSolvePlan {
     const bool unit = diagonal == OvDiagonal::Unit;
     const int team = std::min(threads, MaxTeam());
     if (team <= 1 || omp_in_parallel()) {
-      // from the second serial apply of a plan still in level order on, the rows in sweep order
-      if (m_levelRow.empty() && ++m_serialApplies >= 2 && m_rows >= kMinParallelRows) LayOutInSweepOrder();
+      // from the second serial apply on (since the plan was built or laid out for a team), the
+      // rows in sweep order
+      const bool inSweepOrder = m_layoutTeam <= 1 && !m_levelRow.empty();
+      if (!inSweepOrder && ++m_serialApplies >= 2 && m_rows >= kMinParallelRows) LayOutInSweepOrder();
       SolveAll(x, y, unit);
       return;
     }
@@ -362,6 +370,7 @@ class OvTriSolvePlan {
       }
     Permute(order);
     m_layoutTeam = team;
+    m_serialApplies = 0;
   }
   // On one thread: the rows in the sweep's own order (ascending rows in the lower triangle,
   // descending in the upper one), which reads the factor and x in one forward pass each.
