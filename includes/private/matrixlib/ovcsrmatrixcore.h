@@ -102,7 +102,7 @@ std::unique_ptr<SparseMatrix> OvTriangleOf(const SparseMatrix& m, bool lower, bo
   const Index* inner = m.innerIndexPtr();
   const auto* value = m.valuePtr();
   // the part of row i that the triangle keeps: [first[i], first[i] + kept[i])
-  std::vector<Index> first(static_cast<size_t>(rows)), kept(static_cast<size_t>(rows) + 1);
+  std::vector<Index> first(static_cast<size_t>(rows)), kept(static_cast<size_t>(rows));
 #pragma omp parallel for schedule(static) if (parallel)
   for (LoopIndex i = 0; i < rows; ++i) {
     const Index begin = starts[i];

@@ -116,9 +116,10 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
     Elimination e{L, U, m_parts.LowerValues(), m_parts.UpperValues(), OvCsrDiagonalPositions(U),
                   RightOfDiagonalStarts(U), static_cast<size_t>(std::max(n, cols)), this->m_tiny};
     const int team = EliminationTeam(L, U, e.width);
+    const I widest = WidestLowerRow(L);
     bool small = false;
     if (team <= 1) {
-      RowScratch scratch(e.width, WidestLowerRow(L));
+      RowScratch scratch(e.width, widest);
       for (int i = 1; i < n; ++i) EliminateRow(i, e, scratch);
       small = scratch.small;
     } else {
@@ -140,7 +141,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
       // each thread's scratch made before the team starts: nothing is allocated inside it
       std::vector<RowScratch> scratch;
       scratch.reserve(static_cast<size_t>(team));
-      for (int t = 0; t < team; ++t) scratch.emplace_back(e.width, WidestLowerRow(L));
+      for (int t = 0; t < team; ++t) scratch.emplace_back(e.width, widest);
 #pragma omp parallel num_threads(team)
       {
         RowScratch& mine = scratch[static_cast<size_t>(omp_get_thread_num())];
@@ -188,8 +189,7 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
   // eliminated by lookups into storage made on demand); otherwise the OpenMP team, at most as
   // many threads as keep their dense rows within the size of the factors.
   static int EliminationTeam(const View& L, const View& U, size_t width) {
-    constexpr I kMinParallelRows = 20000;
-    if (L.rows < kMinParallelRows || omp_in_parallel()) return 1;
+    if (L.rows < OvTriSolvePlan<T, I>::kMinParallelRows || omp_in_parallel()) return 1;
     const auto ascending = [](const View& v) {
       for (I i = 0; i < v.rows; ++i)
         for (I p = v.rowPtr[i] + 1; p < v.rowPtr[i + 1]; ++p)
