@@ -133,11 +133,9 @@ class OvLinILU0SparsePrecondCore : public OvLinSparsePrecondCore<T, I> {
         level[i] = l;
         levels = std::max(levels, static_cast<I>(l + 1));
       }
-      std::vector<I> levelStart(static_cast<size_t>(levels) + 1, I(0)), rows(static_cast<size_t>(n));
-      for (I i = 0; i < n; ++i) ++levelStart[level[i] + 1];
-      for (I l = 0; l < levels; ++l) levelStart[l + 1] += levelStart[l];
-      std::vector<I> next(levelStart.begin(), levelStart.end() - 1);
-      for (I i = 0; i < n; ++i) rows[next[level[i]]++] = i;
+      const OvRowsByLevel<I> byLevel(level, levels, false);
+      const std::vector<I>& levelStart = byLevel.start;
+      const std::vector<I>& rows = byLevel.rows;
       // each thread's scratch made before the team starts: nothing is allocated inside it
       std::vector<RowScratch> scratch;
       scratch.reserve(static_cast<size_t>(team));

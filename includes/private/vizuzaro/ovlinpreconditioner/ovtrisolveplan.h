@@ -75,6 +75,25 @@ struct OvFilledLaterAllocator : std::allocator<U> {
   }
 };
 
+// The rows 0 to n - 1 sorted by level (a counting sort): the rows of level l are
+// rows[start[l]] to rows[start[l + 1] - 1], each level's in ascending order, or in descending
+// order when `descending`.
+template <class I>
+struct OvRowsByLevel {
+  std::vector<I> start, rows;
+  OvRowsByLevel(const std::vector<I>& level, I levels, bool descending)
+      : start(static_cast<size_t>(levels) + 1, I(0)), rows(level.size()) {
+    const I n = static_cast<I>(level.size());
+    for (I i = 0; i < n; ++i) ++start[level[i] + 1];
+    for (I l = 0; l < levels; ++l) start[l + 1] += start[l];
+    std::vector<I> next(start.begin(), start.end() - 1);
+    for (I k = 0; k < n; ++k) {
+      const I i = descending ? n - 1 - k : k;
+      rows[next[level[i]]++] = i;
+    }
+  }
+};
+
 template <class T, class I>
 class OvTriSolvePlan {
   // The arrays of the entries, each of which is written before it is read.
@@ -127,15 +146,9 @@ class OvTriSolvePlan {
 
     // Positions: level after level, each level's rows in sweep order (so a group's rows stay
     // together).
-    m_levelStart.assign(static_cast<size_t>(levels) + 1, I(0));
-    for (I i = 0; i < n; ++i) ++m_levelStart[level[i] + 1];
-    for (I l = 0; l < levels; ++l) m_levelStart[l + 1] += m_levelStart[l];
-    std::vector<I> next(m_levelStart.begin(), m_levelStart.end() - 1);
-    m_row.resize(static_cast<size_t>(n));
-    for (I k = 0; k < n; ++k) {
-      const I i = lower ? k : n - 1 - k;
-      m_row[next[level[i]]++] = i;
-    }
+    OvRowsByLevel<I> byLevel(level, levels, !lower);
+    m_levelStart = std::move(byLevel.start);
+    m_row = std::move(byLevel.rows);
 
     // Columns as runs when that reads at most three quarters of the bytes of one index per
     // entry.
